@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# One entry point for building, running and testing xtalplan on Debian 12.
+#   ./build.sh run    install what is missing, build, start the program
+#   ./build.sh test   install what is missing, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libchm-dev
+  fontconfig fonts-wine fonts-liberation
+  poppler-utils
+  cups cups-client printer-driver-cups-pdf
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    if [[ $(id -u) -ne 0 ]]; then
+      echo "build.sh: missing packages: ${missing[*]} (run as root to install them)" >&2
+      exit 1
+    fi
+    echo "build.sh: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  install_font_config
+}
+
+# fonts-wine puts its Tahoma under /usr/share/wine/fonts, which fontconfig does not scan.
+install_font_config() {
+  local conf=/etc/fonts/conf.d/60-xtalplan-wine-fonts.conf
+  if [[ -d /usr/share/wine/fonts && ! -f $conf && $(id -u) -eq 0 ]]; then
+    cp "$root/packaging/60-xtalplan-wine-fonts.conf" "$conf"
+    fc-cache -f >/dev/null 2>&1 || true
+  fi
+}
+
+configure_build() { # dir, extra cmake args...
+  local dir=$1; shift
+  local gen=()
+  command -v ninja >/dev/null && gen=(-G Ninja)
+  if [[ ! -f $dir/CMakeCache.txt ]]; then
+    cmake -S "$root" -B "$dir" "${gen[@]}" "$@"
+  fi
+  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+run_tests() { # dir
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
+}
+
+case ${1:-} in
+  run)
+    install_missing
+    configure_build build -DCMAKE_BUILD_TYPE=Release
+    if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+      echo "xtalplan needs a desktop session (no DISPLAY or WAYLAND_DISPLAY is set)." >&2
+      echo "Without one, try the headless calculator: build/src/cli/xtalplan-cli 36.83333" >&2
+      exit 1
+    fi
+    cd "$root/help" 2>/dev/null || true
+    exec "$root/build/src/app/xtalplan"
+    ;;
+  test)
+    install_missing
+    configure_build build -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON
+    run_tests build
+    if [[ ${CI:-} == true || ${XTAL_FULL:-} == 1 ]]; then
+      # The whole suite again under AddressSanitizer and UBSan.
+      configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DXTAL_WERROR=ON -DXTAL_SANITIZE=ON -DXTAL_BENCH=OFF
+      ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+    fi
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

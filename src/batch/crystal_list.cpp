@@ -1,0 +1,1 @@
+// The crystal list reader (to be written).

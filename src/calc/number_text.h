@@ -1,0 +1,50 @@
+// Number texts: reading a number from what the user typed, rounding a result to three
+// decimals and writing it back, with the user's decimal separator.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace xtal {
+
+// The process's number format: only the decimal separator matters here. It is one
+// character (a Unicode code point, kept UTF-8 encoded for matching and writing).
+struct TFormatSettings {
+    char32_t DecimalSeparator = U'.';
+    char sepUtf8[4] = {'.', 0, 0, 0};
+    unsigned char sepLen = 1;
+
+    void setDecimalSeparator(char32_t c);
+    std::string_view separator() const { return {sepUtf8, sepLen}; }
+};
+
+// The one record shared by every caller, filled at start-up from the user's locale.
+extern TFormatSettings FormatSettings;
+
+// The locale's decimal separator (LC_ALL, LC_NUMERIC, LANG, through the C library's
+// locale data): one character, or "." when the locale gives none or a longer one.
+char32_t localeDecimalSeparator();
+
+// Reads a number; throws EConvertError "'<text>' is not a valid floating point value".
+long double StrToFloat(std::string_view text, const TFormatSettings& fs = FormatSettings);
+
+// Stores an extended value as a double, rounded to nearest; throws EOverflow
+// "Floating point overflow" when the magnitude lies beyond the largest double.
+double storeDouble(long double value);
+
+// StrToFloat followed by storeDouble, the way every input of the calculation is read.
+double readDouble(std::string_view text, const TFormatSettings& fs = FormatSettings);
+
+// Rounds to a multiple of 10^digit (digit from -20 to 20), ties to even, in extended
+// precision whatever the caller's rounding mode.
+long double RoundTo(long double value, int digit);
+
+// Writes a number in the general format with 15 significant digits.
+std::string FloatToStr(long double value, const TFormatSettings& fs = FormatSettings);
+
+// The same into a caller's buffer of at least kFloatTextMax bytes; returns the length.
+inline constexpr std::size_t kFloatTextMax = 32;
+std::size_t FloatToStr(long double value, char* out, const TFormatSettings& fs = FormatSettings);
+
+}  // namespace xtal

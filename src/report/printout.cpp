@@ -1,0 +1,1 @@
+// The printout layout (to be written).
