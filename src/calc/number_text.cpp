@@ -1,0 +1,498 @@
+// Reading, rounding and writing numbers with the user's decimal separator.
+//
+// These routines decide every digit the user sees, so they are our own rather than the
+// C library's: reading accumulates digits and applies powers of ten in x87 extended
+// precision step by step, and writing expands the value to 18 exact decimal digits and cuts
+// them to 15. Both differ from strtod/printf in the last digit on some inputs.
+#include "number_text.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
+#include <locale.h>
+
+#include "errors.h"
+#include "fp_env.h"
+
+namespace xtal {
+
+TFormatSettings FormatSettings;
+
+void TFormatSettings::setDecimalSeparator(char32_t c) {
+    // Only a single valid code point can be a separator; anything else falls back to ".".
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'.';
+    DecimalSeparator = c;
+    std::memset(sepUtf8, 0, sizeof sepUtf8);
+    if (c < 0x80) {
+        sepUtf8[0] = static_cast<char>(c);
+        sepLen = 1;
+    } else if (c < 0x800) {
+        sepUtf8[0] = static_cast<char>(0xC0 | (c >> 6));
+        sepUtf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+        sepLen = 2;
+    } else if (c < 0x10000) {
+        sepUtf8[0] = static_cast<char>(0xE0 | (c >> 12));
+        sepUtf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        sepUtf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+        sepLen = 3;
+    } else {
+        sepUtf8[0] = static_cast<char>(0xF0 | (c >> 18));
+        sepUtf8[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        sepUtf8[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        sepUtf8[3] = static_cast<char>(0x80 | (c & 0x3F));
+        sepLen = 4;
+    }
+}
+
+char32_t localeDecimalSeparator() {
+    // newlocale("") follows LC_ALL, then LC_NUMERIC, then LANG, as the C library defines.
+    locale_t loc = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) return U'.';
+    char32_t result = U'.';
+    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+    if (radix != nullptr && radix[0] != '\0') {
+        // The radix is in the locale's own charset: decode it with that locale.
+        locale_t old = uselocale(loc);
+        std::mbstate_t st{};
+        wchar_t wc = 0;
+        const std::size_t len = std::strlen(radix);
+        const std::size_t used = std::mbrtowc(&wc, radix, len, &st);
+        if (used == len && wc != 0) result = static_cast<char32_t>(wc);
+        uselocale(old);
+    }
+    freelocale(loc);
+    return result;
+}
+
+namespace {
+
+// Powers of ten as the nearest extended values; 10^0..10^27 are exact.
+constexpr long double kPow10Low[32] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
+    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
+    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
+constexpr long double kPow10Mid[16] = {1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L,
+                                       1e192L, 1e224L, 1e256L, 1e288L, 1e320L, 1e352L,
+                                       1e384L, 1e416L, 1e448L, 1e480L};
+constexpr long double kPow10High[10] = {1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
+                                        1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
+// 10^-1 .. 10^-20, nearest extended values, for RoundTo's final product.
+constexpr long double kPow10Neg[21] = {
+    1e0L,   1e-1L,  1e-2L,  1e-3L,  1e-4L,  1e-5L,  1e-6L,  1e-7L,  1e-8L,  1e-9L,  1e-10L,
+    1e-11L, 1e-12L, 1e-13L, 1e-14L, 1e-15L, 1e-16L, 1e-17L, 1e-18L, 1e-19L, 1e-20L};
+
+constexpr int kMaxExponentDigitsValue = 500;
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The reading rules; false when the text is not a number.
+bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    long double acc = 0.0L;
+    bool any = false;
+    int64_t fractionDigits = 0;
+    while (i < n && isDigit(s[i])) {
+        acc = acc * 10.0L + static_cast<long double>(s[i] - '0');
+        any = true;
+        ++i;
+    }
+    const std::string_view sep = fs.separator();
+    if (s.substr(i, sep.size()) == sep) {
+        i += sep.size();
+        any = true;
+        while (i < n && isDigit(s[i])) {
+            acc = acc * 10.0L + static_cast<long double>(s[i] - '0');
+            ++fractionDigits;
+            ++i;
+        }
+    }
+    if (!any) return false;
+    int exponent = 0;
+    if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            expNegative = s[i] == '-';
+            ++i;
+        }
+        // Digits are taken only while the exponent is below 500; a digit left over then
+        // fails the end-of-text test below.
+        while (i < n && isDigit(s[i]) && exponent < kMaxExponentDigitsValue) {
+            exponent = exponent * 10 + (s[i] - '0');
+            ++i;
+        }
+        if (expNegative) exponent = -exponent;
+    }
+    while (i < n && s[i] == ' ') ++i;
+    if (i != n) return false;
+
+    const int64_t k = static_cast<int64_t>(exponent) - fractionDigits;
+    if (k <= -5120) {
+        acc = 0.0L;
+    } else if (k != 0) {
+        const auto a = static_cast<uint64_t>(k < 0 ? -k : k);
+        const long double f1 = kPow10Low[a % 32];
+        const long double f2 = kPow10Mid[(a / 32) % 16];
+        const long double f3 = kPow10High[a / 512];
+        if (k > 0) {
+            if (a % 32 != 0) acc *= f1;
+            if ((a / 32) % 16 != 0) acc *= f2;
+            if (a / 512 != 0) acc *= f3;
+        } else {
+            if (a % 32 != 0) acc /= f1;
+            if ((a / 32) % 16 != 0) acc /= f2;
+            if (a / 512 != 0) acc /= f3;
+        }
+    }
+    if (std::isinf(acc)) return false;  // beyond the extended range
+    out = negative ? -acc : acc;
+    return true;
+}
+
+}  // namespace
+
+long double StrToFloat(std::string_view text, const TFormatSettings& fs) {
+    ExtendedScope scope;
+    long double value = 0.0L;
+    if (!parseNumber(text, fs, value)) {
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    }
+    return value;
+}
+
+double storeDouble(long double value) {
+    ExtendedScope scope;
+    const volatile double stored = static_cast<double>(value);
+    if (std::isinf(stored) && !std::isinf(value)) throw EOverflow("Floating point overflow");
+    return stored;
+}
+
+double readDouble(std::string_view text, const TFormatSettings& fs) {
+    return storeDouble(StrToFloat(text, fs));
+}
+
+long double RoundTo(long double value, int digit) {
+    ExtendedScope scope;
+    if (digit < -20 || digit > 20) return value;
+    if (digit < 0) {
+        // value * 10^-digit is exact for every double (at most 64 significant bits for
+        // digit -3), and must reach the rounding unrounded.
+        const long double t = value * kPow10Low[-digit];
+        const long double n = std::nearbyint(t);
+        return n * kPow10Neg[-digit];
+    }
+    const long double scale = kPow10Low[digit];
+    const long double n = std::nearbyint(value / scale);
+    return n * scale;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing.
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+// A small unsigned big integer, enough for the exact decimal expansion of any extended
+// value (at most about 1200 bits are needed: 2^64 * 5^350 and 2^16445 never both occur).
+class BigUInt {
+public:
+    static constexpr int kLimbs = 600;  // 19200 bits: room for 2^16445-scale denominators
+
+    explicit BigUInt(uint64_t v = 0) {
+        limb_[0] = static_cast<uint32_t>(v);
+        limb_[1] = static_cast<uint32_t>(v >> 32);
+        size_ = v >> 32 ? 2 : (v ? 1 : 0);
+    }
+
+    void mulSmall(uint32_t f) {
+        uint64_t carry = 0;
+        for (int i = 0; i < size_; ++i) {
+            const uint64_t p = static_cast<uint64_t>(limb_[i]) * f + carry;
+            limb_[i] = static_cast<uint32_t>(p);
+            carry = p >> 32;
+        }
+        if (carry) limb_[size_++] = static_cast<uint32_t>(carry);
+    }
+
+    void mulPow5(int e) {
+        constexpr uint32_t k5pow13 = 1220703125u;  // 5^13, the largest power of 5 in 32 bits
+        for (; e >= 13; e -= 13) mulSmall(k5pow13);
+        uint32_t f = 1;
+        for (; e > 0; --e) f *= 5;
+        if (f != 1) mulSmall(f);
+    }
+
+    void shiftLeft(int bits) {
+        if (size_ == 0 || bits == 0) return;
+        const int words = bits / 32;
+        const int rest = bits % 32;
+        int newSize = size_ + words + 1;
+        for (int i = newSize - 1; i >= 0; --i) {
+            const int src = i - words;
+            uint64_t v = 0;
+            if (src >= 0 && src < size_) v = static_cast<uint64_t>(limb_[src]) << rest;
+            if (rest && src - 1 >= 0 && src - 1 < size_) v |= limb_[src - 1] >> (32 - rest);
+            limb_[i] = static_cast<uint32_t>(v);
+        }
+        size_ = newSize;
+        trim();
+    }
+
+    static int compare(const BigUInt& a, const BigUInt& b) {
+        if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+        for (int i = a.size_ - 1; i >= 0; --i) {
+            if (a.limb_[i] != b.limb_[i]) return a.limb_[i] < b.limb_[i] ? -1 : 1;
+        }
+        return 0;
+    }
+
+    void subtract(const BigUInt& b) {  // requires *this >= b
+        int64_t borrow = 0;
+        for (int i = 0; i < size_; ++i) {
+            int64_t d = static_cast<int64_t>(limb_[i]) - borrow -
+                        (i < b.size_ ? static_cast<int64_t>(b.limb_[i]) : 0);
+            borrow = d < 0;
+            if (d < 0) d += (int64_t{1} << 32);
+            limb_[i] = static_cast<uint32_t>(d);
+        }
+        trim();
+    }
+
+    bool isZero() const { return size_ == 0; }
+
+private:
+    void trim() {
+        while (size_ > 0 && limb_[size_ - 1] == 0) --size_;
+    }
+
+    uint32_t limb_[kLimbs] = {};
+    int size_ = 0;
+};
+
+// How a remainder compares with half of the divisor.
+enum class Half { Below, Equal, Above };
+
+struct Scaled {
+    uint64_t floor;  // floor(m * 2^e * 10^s); saturates at UINT64_MAX when too large
+    bool exact;
+    Half half;
+};
+
+inline Half halfOf128(u128 rem, int shift) {
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    if (rem == half) return Half::Equal;
+    return rem < half ? Half::Below : Half::Above;
+}
+
+// floor and rounding class of m * 2^e * 10^s, computed exactly.
+Scaled scaleExact(uint64_t m, int e, int s) {
+    static constexpr uint64_t kPow5[28] = {1ull,
+                                           5ull,
+                                           25ull,
+                                           125ull,
+                                           625ull,
+                                           3125ull,
+                                           15625ull,
+                                           78125ull,
+                                           390625ull,
+                                           1953125ull,
+                                           9765625ull,
+                                           48828125ull,
+                                           244140625ull,
+                                           1220703125ull,
+                                           6103515625ull,
+                                           30517578125ull,
+                                           152587890625ull,
+                                           762939453125ull,
+                                           3814697265625ull,
+                                           19073486328125ull,
+                                           95367431640625ull,
+                                           476837158203125ull,
+                                           2384185791015625ull,
+                                           11920928955078125ull,
+                                           59604644775390625ull,
+                                           298023223876953125ull,
+                                           1490116119384765625ull,
+                                           7450580596923828125ull};
+    const int b = e + s;
+    if (s >= 0 && s <= 27 && b > -128 && b < 64) {
+        // Fast path for everyday magnitudes: m * 5^s fits in 128 bits.
+        const u128 num = static_cast<u128>(m) * kPow5[s];
+        if (b >= 0) {
+            if (b > 0 && (num >> (128 - b)) != 0) return {UINT64_MAX, true, Half::Below};
+            const u128 v = num << b;
+            if (v > UINT64_MAX) return {UINT64_MAX, true, Half::Below};
+            return {static_cast<uint64_t>(v), true, Half::Below};
+        }
+        const int sh = -b;
+        const u128 q = num >> sh;
+        const u128 rem = num & ((static_cast<u128>(1) << sh) - 1);
+        if (q > UINT64_MAX) return {UINT64_MAX, true, Half::Below};
+        return {static_cast<uint64_t>(q), rem == 0, rem == 0 ? Half::Below : halfOf128(rem, sh)};
+    }
+    // General path: num / den with num = m * 5^max(s,0) * 2^max(b,0) and
+    // den = 5^max(-s,0) * 2^max(-b,0).
+    BigUInt num(m);
+    BigUInt den(1);
+    if (s >= 0) {
+        num.mulPow5(s);
+    } else {
+        den.mulPow5(-s);
+    }
+    if (b >= 0) {
+        num.shiftLeft(b);
+    } else {
+        den.shiftLeft(-b);
+    }
+    // Long division, one quotient bit at a time; the quotient is known to be small.
+    uint64_t q = 0;
+    BigUInt rem = num;
+    for (int bit = 63; bit >= 0; --bit) {
+        BigUInt shifted = den;
+        shifted.shiftLeft(bit);
+        if (BigUInt::compare(rem, shifted) >= 0) {
+            if (bit == 63 && (q >> 63)) return {UINT64_MAX, true, Half::Below};
+            rem.subtract(shifted);
+            q |= uint64_t{1} << bit;
+        }
+    }
+    if (BigUInt::compare(rem, den) >= 0) return {UINT64_MAX, true, Half::Below};
+    if (rem.isZero()) return {q, true, Half::Below};
+    BigUInt twice = rem;
+    twice.shiftLeft(1);
+    const int c = BigUInt::compare(twice, den);
+    return {q, false, c < 0 ? Half::Below : (c == 0 ? Half::Equal : Half::Above)};
+}
+
+constexpr uint64_t kPow10_17 = 100000000000000000ull;
+constexpr uint64_t kPow10_18 = 1000000000000000000ull;
+constexpr uint64_t kPow10_14 = 100000000000000ull;
+constexpr uint64_t kPow10_15 = 1000000000000000ull;
+
+// The magnitude as 18 significant digits N (10^17 <= N < 10^18) and the decimal exponent
+// E of its first digit, N rounded to nearest with ties to even.
+void expand18(long double magnitude, uint64_t& digits, int& E) {
+    int binExp = 0;
+    const long double frac = std::frexp(magnitude, &binExp);  // magnitude = frac * 2^binExp
+    const auto m = static_cast<uint64_t>(std::ldexp(frac, 64));
+    const int e = binExp - 64;
+
+    // Estimate E from the binary exponent, then correct it exactly.
+    E = static_cast<int>(std::floor(static_cast<long double>(binExp - 1) * 0.30102999566398119521L)) + 1;
+    Scaled sc{};
+    for (int guard = 0; guard < 8; ++guard) {
+        sc = scaleExact(m, e, 18 - E);
+        if (sc.floor >= kPow10_18) {
+            ++E;
+        } else if (sc.floor < kPow10_17) {
+            --E;
+        } else {
+            break;
+        }
+    }
+    uint64_t n = sc.floor;
+    if (sc.half == Half::Above || (sc.half == Half::Equal && (n & 1))) ++n;
+    if (n == kPow10_18) {
+        n = kPow10_17;
+        ++E;
+    }
+    digits = n;
+}
+
+}  // namespace
+
+std::size_t FloatToStr(long double value, char* out, const TFormatSettings& fs) {
+    char* p = out;
+    if (std::isnan(value)) {
+        std::memcpy(out, "NAN", 3);
+        return 3;
+    }
+    if (std::isinf(value)) {
+        if (value < 0) *p++ = '-';
+        std::memcpy(p, "INF", 3);
+        return static_cast<std::size_t>(p - out) + 3;
+    }
+    if (value == 0.0L) {
+        out[0] = '0';
+        return 1;
+    }
+    const bool negative = std::signbit(value);
+    uint64_t n18 = 0;
+    int E = 0;
+    expand18(negative ? -value : value, n18, E);
+
+    // Cut to 15 digits: round up when the 16th digit is 5 or more.
+    uint64_t n15 = n18 / 1000;
+    if (n18 % 1000 >= 500) ++n15;
+    if (n15 == kPow10_15) {
+        n15 = kPow10_14;
+        ++E;
+    }
+    char digits[15];
+    for (int i = 14; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + n15 % 10);
+        n15 /= 10;
+    }
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0') --count;
+
+    if (negative) *p++ = '-';
+    const std::string_view sep = fs.separator();
+    auto putSep = [&] {
+        std::memcpy(p, sep.data(), sep.size());
+        p += sep.size();
+    };
+    if (E > 15 || E < -3) {
+        *p++ = digits[0];
+        if (count > 1) {
+            putSep();
+            std::memcpy(p, digits + 1, static_cast<std::size_t>(count - 1));
+            p += count - 1;
+        }
+        *p++ = 'E';
+        int x = E - 1;
+        if (x < 0) {
+            *p++ = '-';
+            x = -x;
+        }
+        char buf[8];
+        int len = 0;
+        do {
+            buf[len++] = static_cast<char>('0' + x % 10);
+            x /= 10;
+        } while (x > 0);
+        while (len > 0) *p++ = buf[--len];
+    } else if (E > 0) {
+        for (int i = 0; i < E; ++i) *p++ = i < count ? digits[i] : '0';
+        if (count > E) {
+            putSep();
+            std::memcpy(p, digits + E, static_cast<std::size_t>(count - E));
+            p += count - E;
+        }
+    } else {
+        *p++ = '0';
+        putSep();
+        for (int i = 0; i < -E; ++i) *p++ = '0';
+        std::memcpy(p, digits, static_cast<std::size_t>(count));
+        p += count;
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::string FloatToStr(long double value, const TFormatSettings& fs) {
+    char buf[kFloatTextMax];
+    return std::string(buf, FloatToStr(value, buf, fs));
+}
+
+}  // namespace xtal
