@@ -383,13 +383,21 @@ constexpr uint64_t kPow10_15 = 1000000000000000ull;
 // The magnitude as 18 significant digits N (10^17 <= N < 10^18) and the decimal exponent
 // E of its first digit, N rounded to nearest with ties to even.
 void expand18(long double magnitude, uint64_t& digits, int& E) {
-    int binExp = 0;
-    const long double frac = std::frexp(magnitude, &binExp);  // magnitude = frac * 2^binExp
-    const auto m = static_cast<uint64_t>(std::ldexp(frac, 64));
-    const int e = binExp - 64;
-
-    // Estimate E from the binary exponent, then correct it exactly.
-    E = static_cast<int>(std::floor(static_cast<long double>(binExp - 1) * 0.30102999566398119521L)) + 1;
+    // magnitude = m * 2^e exactly, read straight from the 80-bit format.
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &magnitude, sizeof bytes);
+    uint64_t m = 0;
+    std::memcpy(&m, bytes, 8);
+    uint16_t se = 0;
+    std::memcpy(&se, bytes + 8, 2);
+    const int biased = se & 0x7FFF;
+    const int e = (biased == 0 ? 1 : biased) - 16383 - 63;
+    const int bitLength = 64 - __builtin_clzll(m);
+    // 2^(bitLength-1+e) <= magnitude < 2^(bitLength+e); 78913 / 2^18 is just below log10(2),
+    // so the estimate is right or one too low, and the loop corrects it exactly.
+    const int binExp = bitLength + e;
+    const int64_t scaled = static_cast<int64_t>(binExp - 1) * 78913;
+    E = static_cast<int>(scaled >= 0 ? scaled >> 18 : -((-scaled + (1 << 18) - 1) >> 18)) + 1;
     Scaled sc{};
     for (int guard = 0; guard < 8; ++guard) {
         sc = scaleExact(m, e, 18 - E);
