@@ -1,1 +1,359 @@
-// The crystal list reader (to be written).
+// The crystal list reader (line rules, Windows-1252, file errors) and the list run.
+#include "crystal_list.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace xtal {
+
+namespace {
+
+// The Unicode code points of Windows-1252's bytes 0x80..0x9F; the five bytes the code page
+// leaves undefined keep their own value (C1 controls) so that no byte is ever lost.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+// UTF-8 of every byte 0x80..0xFF, worked out once at compile time.
+struct Utf8Seq {
+    char bytes[3];
+    unsigned char len;
+};
+
+constexpr Utf8Seq encode(char32_t cp) {
+    Utf8Seq s{};
+    if (cp < 0x800) {
+        s.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+        s.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        s.len = 2;
+    } else {
+        s.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+        s.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        s.len = 3;
+    }
+    return s;
+}
+
+struct HighTable {
+    Utf8Seq seq[128];
+    constexpr HighTable() : seq{} {
+        for (unsigned b = 0x80; b <= 0xFF; ++b) {
+            seq[b - 0x80] = encode(b < 0xA0 ? kCp1252High[b - 0x80] : char32_t{b});
+        }
+    }
+};
+
+constexpr HighTable kHigh;
+
+// Bytes that end a line's text: LF, CR and Ctrl-Z.
+constexpr unsigned char kCtrlZ = 26;
+struct StopTable {
+    bool stop[256];
+    constexpr StopTable() : stop{} {
+        stop[static_cast<unsigned char>('\n')] = true;
+        stop[static_cast<unsigned char>('\r')] = true;
+        stop[kCtrlZ] = true;
+    }
+};
+constexpr StopTable kStop;
+
+bool parentFolderExists(const std::string& path) {
+    if (path.empty()) return false;
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;  // "dir/" names "dir"
+    const std::size_t slash = path.rfind('/', end - 1);
+    std::string parent;
+    if (slash == std::string::npos) {
+        parent = ".";
+    } else if (slash == 0) {
+        parent = "/";
+    } else {
+        parent = path.substr(0, slash);
+    }
+    struct stat st {};
+    return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+EInOutError ioError(int code) {
+    return EInOutError(code, "I/O error " + std::to_string(code));
+}
+
+// Closes a descriptor unless released; used while the reader is being built.
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Refuses what cannot be a crystal list before anything is read from it.
+void checkFileKind(mode_t mode) {
+    if (S_ISDIR(mode)) throw ioError(EISDIR);
+    if (!S_ISREG(mode)) throw ioError(kNotRegularFileError);
+}
+
+}  // namespace
+
+void appendCp1252AsUtf8(std::string& out, std::string_view bytes) {
+    // Two passes: the exact length first, so the text grows once and is written in place.
+    std::size_t extra = 0;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80) extra += kHigh.seq[b - 0x80].len - 1u;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() + extra);
+    char* w = out.data() + start;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            *w++ = ch;
+        } else {
+            const Utf8Seq& s = kHigh.seq[b - 0x80];
+            for (unsigned i = 0; i < s.len; ++i) *w++ = s.bytes[i];
+        }
+    }
+}
+
+std::string cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    appendCp1252AsUtf8(out, bytes);
+    return out;
+}
+
+EInOutError fileError(int err, const std::string& path) {
+    switch (err) {
+        case ENOENT:
+            // Linux says ENOENT for a missing file and for a missing folder on its path alike;
+            // the folder the file would live in tells the two apart.
+            if (parentFolderExists(path)) return EInOutError(2, "The specified file was not found");
+            return EInOutError(3, "Invalid file name - " + path);
+        case ENOTDIR:  // a file stands where the path needs a folder
+            return EInOutError(3, "Invalid file name - " + path);
+        case EMFILE:
+        case ENFILE:
+            return EInOutError(4, "Too many open files");
+        case EACCES:
+        case EPERM:
+            return EInOutError(5, "File access denied");
+        default:
+            return ioError(err);
+    }
+}
+
+CrystalListReader::CrystalListReader(const std::string& path) : path_(path) {
+    // The empty name is no file name (open("") would say ENOENT of the working folder).
+    if (path.empty()) throw fileError(ENOENT, path);
+
+    // Look before opening: opening a device can have effects of its own (a tape rewinds,
+    // a watchdog starts), and a FIFO without a writer would block an ordinary open.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) checkFileKind(st.st_mode);
+
+    // Read-only. Windows would also deny writers while the list is open; Linux has no
+    // mandatory share modes, and a writer cannot make the run read beyond the size the
+    // file had at opening (see fill()). O_NONBLOCK covers a FIFO put in the file's place
+    // between the look and the open.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw fileError(errno, path);
+    FdGuard guard(fd);
+
+    if (::fstat(fd, &st) != 0) throw fileError(errno, path);
+    checkFileKind(st.st_mode);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) throw fileError(errno, path);
+
+    remaining_ = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    data_ = block_.get();
+    fd_ = guard.release();
+}
+
+CrystalListReader CrystalListReader::fromBytes(std::string_view bytes) {
+    CrystalListReader r;
+    r.data_ = bytes.data();
+    r.end_ = bytes.size();
+    return r;
+}
+
+CrystalListReader::CrystalListReader(CrystalListReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      block_(std::move(other.block_)),
+      data_(std::exchange(other.data_, nullptr)),
+      pos_(std::exchange(other.pos_, 0)),
+      end_(std::exchange(other.end_, 0)),
+      remaining_(std::exchange(other.remaining_, 0)),
+      maxLineText_(other.maxLineText_),
+      ended_(std::exchange(other.ended_, true)) {}
+
+CrystalListReader& CrystalListReader::operator=(CrystalListReader&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        block_ = std::move(other.block_);
+        data_ = std::exchange(other.data_, nullptr);
+        pos_ = std::exchange(other.pos_, 0);
+        end_ = std::exchange(other.end_, 0);
+        remaining_ = std::exchange(other.remaining_, 0);
+        maxLineText_ = other.maxLineText_;
+        ended_ = std::exchange(other.ended_, true);
+    }
+    return *this;
+}
+
+CrystalListReader::~CrystalListReader() {
+    close();
+}
+
+void CrystalListReader::close() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);  // read-only: nothing to flush, and EINTR must not lead to a second close
+        fd_ = -1;
+    }
+    remaining_ = 0;
+    pos_ = end_ = 0;
+    ended_ = true;
+}
+
+bool CrystalListReader::fill() {
+    if (pos_ < end_) return true;
+    if (fd_ < 0 || remaining_ == 0) return false;
+    const std::size_t want =
+        remaining_ < kBlockSize ? static_cast<std::size_t>(remaining_) : kBlockSize;
+    ssize_t n;
+    do {
+        n = ::read(fd_, block_.get(), want);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw fileError(errno, path_);
+    if (n == 0) {  // the file became shorter than it was
+        remaining_ = 0;
+        return false;
+    }
+    remaining_ -= static_cast<uint64_t>(n);
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+}
+
+bool CrystalListReader::next(std::string& line, bool decode) {
+    line.clear();
+    if (ended_) return false;
+    if (!fill() || static_cast<unsigned char>(data_[pos_]) == kCtrlZ) {
+        ended_ = true;
+        return false;
+    }
+    for (;;) {
+        // The run of ordinary bytes up to the next LF, CR or Ctrl-Z (or the block's end).
+        const char* const begin = data_ + pos_;
+        const char* const stop = data_ + end_;
+        const char* p = begin;
+        unsigned char seen = 0;  // OR of the run's bytes: ASCII when the top bit stays clear
+        while (p < stop && !kStop.stop[static_cast<unsigned char>(*p)]) {
+            seen |= static_cast<unsigned char>(*p);
+            ++p;
+        }
+        const auto len = static_cast<std::size_t>(p - begin);
+        if (len != 0) {
+            if (!decode || seen < 0x80) {
+                line.append(begin, len);
+            } else {
+                appendCp1252AsUtf8(line, {begin, len});
+            }
+            if (line.size() > maxLineText_) throw ioError(EFBIG);  // see kMaxLineText
+        }
+        pos_ += len;
+        if (pos_ == end_) {
+            if (!fill()) break;  // the last line needs no line end
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(data_[pos_]);
+        if (c == '\n') {
+            ++pos_;
+            break;
+        }
+        if (c == kCtrlZ) {  // ends the list; the text before it is still a line
+            ended_ = true;
+            break;
+        }
+        // CR. Followed by LF it ends the line with it, else it is dropped and the line goes
+        // on; both come to dropping it and letting an LF that follows end the line.
+        ++pos_;
+    }
+    if (line.empty()) {  // the first line of length 0 ends the list
+        ended_ = true;
+        return false;
+    }
+    return true;
+}
+
+void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, ResultsTable& table,
+                    ListRunState& state, const TFormatSettings& fs,
+                    const RowAppendedFn& onRowAppended) {
+    state.anyLineRun = false;
+    state.anyResults = false;
+    state.lineNo = 0;
+    state.rowsAppended = 0;
+
+    PlanInput in;
+    in.lower = settings.lower;
+    in.upper = settings.upper;
+    in.multiplier = settings.multiplier;
+    in.comboNo = settings.comboNo;
+
+    // Lines are read beside the crystal field and swapped in, so a read that fails half-way
+    // through a line leaves the field showing the last line run; the two buffers keep their
+    // capacity, so a run of short lines allocates nothing per line.
+    std::string line;
+    line.reserve(64);
+    int64_t lineNo = 0;
+    while (reader.nextLine(line)) {
+        ++lineNo;
+        state.crystal.swap(line);
+        state.anyLineRun = true;
+        state.lineNo = lineNo;
+        in.crystal = state.crystal;
+        PlanResult result = calculateSingle(in, table, fs);  // throws with nothing changed
+        for (std::size_t i = 0; i < state.fields.size(); ++i)
+            state.fields[i].swap(result.fields[i]);
+        state.anyResults = true;
+        if (result.OKtoPrint) {
+            ++state.rowsAppended;
+            if (onRowAppended) onRowAppended(table, table.RowCount - 1);
+        }
+    }
+    reader.close();
+}
+
+void runCrystalList(const std::string& path, const ListRunSettings& settings, ResultsTable& table,
+                    ListRunState& state, const TFormatSettings& fs,
+                    const RowAppendedFn& onRowAppended) {
+    state.anyLineRun = false;
+    state.anyResults = false;
+    state.lineNo = 0;
+    state.rowsAppended = 0;
+    CrystalListReader reader(path);  // closed on every way out
+    runCrystalList(reader, settings, table, state, fs, onRowAppended);
+}
+
+}  // namespace xtal
