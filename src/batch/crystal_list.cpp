@@ -315,11 +315,10 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
     state.lineNo = 0;
     state.rowsAppended = 0;
 
-    PlanInput in;
-    in.lower = settings.lower;
-    in.upper = settings.upper;
-    in.multiplier = settings.multiplier;
-    in.comboNo = settings.comboNo;
+    // The band, multiplier and mode stay the same for the whole run: read them once. A bad
+    // one still surfaces at the first line, after that line's crystal text, as it would.
+    const PlanSettings plan = preparePlanSettings(settings.lower, settings.upper,
+                                                  settings.multiplier, settings.comboNo, fs);
 
     // Lines are read beside the crystal field and swapped in, so a read that fails half-way
     // through a line leaves the field showing the last line run; the two buffers keep their
@@ -332,8 +331,7 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
         state.crystal.swap(line);
         state.anyLineRun = true;
         state.lineNo = lineNo;
-        in.crystal = state.crystal;
-        PlanResult result = calculateSingle(in, table, fs);  // throws with nothing changed
+        PlanResult result = calculateSingle(state.crystal, plan, table, fs);  // throws with nothing changed
         for (std::size_t i = 0; i < state.fields.size(); ++i)
             state.fields[i].swap(result.fields[i]);
         state.anyResults = true;

@@ -10,7 +10,13 @@ namespace xtal {
 // (before the full-stop rule of errorBoxText is applied).
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole message: what() stops at the first NUL, and a line read from a file may
+    // hold NUL bytes.
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A text that is not a number.

@@ -1,6 +1,7 @@
 // The frequency plan behind "Calculate single".
 #include "freq_plan.h"
 
+#include "errors.h"
 #include "fp_env.h"
 
 namespace xtal {
@@ -11,23 +12,41 @@ double CalcFreq(double TXfreq, double IFshift) {
     return TempFreq;
 }
 
-PlanResult calculatePlan(const PlanInput& in, const TFormatSettings& fs) {
+PlanSettings preparePlanSettings(std::string_view lower, std::string_view upper,
+                                 std::string_view multiplier, int32_t comboNo,
+                                 const TFormatSettings& fs) {
+    PlanSettings ps;
+    ps.comboNo = comboNo;
+    try {
+        ps.LowerF = readDouble(lower, fs);
+        ps.UpperF = readDouble(upper, fs);
+        ps.Multiplier = readDouble(multiplier, fs);
+    } catch (const Error&) {
+        ps.error = std::current_exception();
+    }
+    return ps;
+}
+
+PlanResult calculatePlan(std::string_view crystal, const PlanSettings& ps,
+                         const TFormatSettings& fs) {
     ExtendedScope scope;
     PlanResult out;
     out.OKtoPrint = false;
-    // Read order decides which text an error names when several are bad.
-    const double Xtal = readDouble(in.crystal, fs);
-    const double LowerF = readDouble(in.lower, fs);
-    const double UpperF = readDouble(in.upper, fs);
-    const double Multiplier = readDouble(in.multiplier, fs);
-    double TXfreq = storeDouble(static_cast<long double>(Xtal) * static_cast<long double>(Multiplier));
-    const int32_t ComboNo = in.comboNo;
+    // Read order decides which text an error names when several are bad: the crystal
+    // first, then lower, upper and multiplier (whose error the settings hold).
+    const double Xtal = readDouble(crystal, fs);
+    if (ps.error) std::rethrow_exception(ps.error);
+    const double LowerF = ps.LowerF;
+    const double UpperF = ps.UpperF;
+    double TXfreq = storeDouble(static_cast<long double>(Xtal) * static_cast<long double>(ps.Multiplier));
+    const int32_t ComboNo = ps.comboNo;
 
     // Nothing below can fail: every finite double rounds and writes within range.
     auto shown = [&](double v) { return ComboNo == 1 || (LowerF < v && v < UpperF); };
     auto show = [&](double v, std::string& field) {
         const double rounded = static_cast<double>(RoundTo(v, -3));
-        field = FloatToStr(rounded, fs);
+        char text[kFloatTextMax];
+        field.assign(text, FloatToStr(rounded, text, fs));
         out.OKtoPrint = true;
         return rounded;
     };
@@ -50,13 +69,25 @@ PlanResult calculatePlan(const PlanInput& in, const TFormatSettings& fs) {
     return out;
 }
 
-PlanResult calculateSingle(const PlanInput& in, ResultsTable& table, const TFormatSettings& fs) {
-    PlanResult r = calculatePlan(in, fs);
+PlanResult calculatePlan(const PlanInput& in, const TFormatSettings& fs) {
+    return calculatePlan(in.crystal,
+                         preparePlanSettings(in.lower, in.upper, in.multiplier, in.comboNo, fs), fs);
+}
+
+PlanResult calculateSingle(std::string_view crystal, const PlanSettings& settings,
+                           ResultsTable& table, const TFormatSettings& fs) {
+    PlanResult r = calculatePlan(crystal, settings, fs);
     if (r.OKtoPrint) {
-        AddRowToStringGrid(table, {in.crystal, r.fields[0], r.fields[1], r.fields[2], r.fields[3],
+        AddRowToStringGrid(table, {crystal, r.fields[0], r.fields[1], r.fields[2], r.fields[3],
                                    r.fields[4]});
     }
     return r;
+}
+
+PlanResult calculateSingle(const PlanInput& in, ResultsTable& table, const TFormatSettings& fs) {
+    return calculateSingle(in.crystal,
+                           preparePlanSettings(in.lower, in.upper, in.multiplier, in.comboNo, fs),
+                           table, fs);
 }
 
 }  // namespace xtal

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,23 @@ struct PlanResult {
     std::array<std::string, 5> fields;
     bool OKtoPrint = false;
 };
+
+// The band, multiplier and display mode read once for many crystals (a crystal list run):
+// the same values every calculation would read, or the error reading them gave.
+struct PlanSettings {
+    double LowerF = 0;
+    double UpperF = 0;
+    double Multiplier = 0;
+    int32_t comboNo = -1;
+    std::exception_ptr error;  // thrown after the crystal is read, as a calculation would
+};
+PlanSettings preparePlanSettings(std::string_view lower, std::string_view upper,
+                                 std::string_view multiplier, int32_t comboNo,
+                                 const TFormatSettings& fs = FormatSettings);
+PlanResult calculatePlan(std::string_view crystal, const PlanSettings& settings,
+                         const TFormatSettings& fs = FormatSettings);
+PlanResult calculateSingle(std::string_view crystal, const PlanSettings& settings,
+                           ResultsTable& table, const TFormatSettings& fs = FormatSettings);
 
 // The calculation alone. Throws EConvertError / EOverflow (inputs read in the order
 // crystal, lower, upper, multiplier) before anything is produced.

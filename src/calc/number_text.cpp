@@ -86,6 +86,14 @@ constexpr long double kPow10Neg[21] = {
 
 constexpr int kMaxExponentDigitsValue = 500;
 
+// Round to an integer in the current x87 rounding mode (nearest, under ExtendedScope);
+// inline, as a library call per shown value is a measurable share of a big list run.
+inline long double roundToIntegral(long double x) {
+    long double r;
+    __asm__("frndint" : "=t"(r) : "0"(x));
+    return r;
+}
+
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The reading rules; false when the text is not a number.
@@ -188,11 +196,11 @@ long double RoundTo(long double value, int digit) {
         // value * 10^-digit is exact for every double (at most 64 significant bits for
         // digit -3), and must reach the rounding unrounded.
         const long double t = value * kPow10Low[-digit];
-        const long double n = std::nearbyint(t);
+        const long double n = roundToIntegral(t);
         return n * kPow10Neg[-digit];
     }
     const long double scale = kPow10Low[digit];
-    const long double n = std::nearbyint(value / scale);
+    const long double n = roundToIntegral(value / scale);
     return n * scale;
 }
 
@@ -375,6 +383,11 @@ Scaled scaleExact(uint64_t m, int e, int s) {
     return {q, false, c < 0 ? Half::Below : (c == 0 ? Half::Equal : Half::Above)};
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 constexpr uint64_t kPow10_17 = 100000000000000000ull;
 constexpr uint64_t kPow10_18 = 1000000000000000000ull;
 constexpr uint64_t kPow10_14 = 100000000000000ull;
@@ -447,13 +460,37 @@ std::size_t FloatToStr(long double value, char* out, const TFormatSettings& fs) 
         n15 = kPow10_14;
         ++E;
     }
-    char digits[15];
-    for (int i = 14; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + n15 % 10);
-        n15 /= 10;
-    }
+    // Drop trailing zeros on the integer first: shown results usually have few digits.
     int count = 15;
-    while (count > 1 && digits[count - 1] == '0') --count;
+    if (n15 % 100000000 == 0) {
+        n15 /= 100000000;
+        count -= 8;
+    }
+    if (n15 % 10000 == 0) {
+        n15 /= 10000;
+        count -= 4;
+    }
+    if (n15 % 100 == 0) {
+        n15 /= 100;
+        count -= 2;
+    }
+    if (n15 % 10 == 0) {
+        n15 /= 10;
+        count -= 1;
+    }
+    char digits[16];
+    for (int i = count - 1; i >= 0;) {
+        if (i >= 1) {
+            const auto two = static_cast<unsigned>(n15 % 100);
+            n15 /= 100;
+            digits[i] = kDigitPairs[2 * two + 1];
+            digits[i - 1] = kDigitPairs[2 * two];
+            i -= 2;
+        } else {
+            digits[0] = static_cast<char>('0' + n15);
+            i -= 1;
+        }
+    }
 
     if (negative) *p++ = '-';
     const std::string_view sep = fs.separator();

@@ -57,6 +57,30 @@ std::string_view ResultsTable::rowCell(uint64_t ref, int c) const {
     return {p, lens[c]};
 }
 
+RowTexts ResultsTable::rowRecord(uint64_t ref) const {
+    const char* p = pool_.data() + ref;
+    std::size_t lens[kColCount];
+    for (auto& l : lens) l = getVarint(p);
+    RowTexts out;
+    for (int c = 0; c < kColCount; ++c) {
+        out[c] = {p, lens[c]};
+        p += lens[c];
+    }
+    return out;
+}
+
+RowTexts ResultsTable::row(int32_t r) const {
+    if (r < 0) return {};
+    if (r == 0) {
+        RowTexts out;
+        for (int c = 0; c < kColCount; ++c) out[c] = titles_[static_cast<std::size_t>(c)];
+        return out;
+    }
+    const auto i = static_cast<std::size_t>(r - 1);
+    if (i >= rows_.size() || rows_[i] == kEmptyRow) return {};
+    return rowRecord(rows_[i]);
+}
+
 std::string_view ResultsTable::cell(int c, int32_t r) const {
     if (c < 0 || c >= kColCount || r < 0) return {};
     if (r == 0) return titles_[static_cast<std::size_t>(c)];

@@ -53,6 +53,8 @@ public:
 
     // Any column 0..5 and any row >= 0; the empty text where never written.
     std::string_view cell(int c, int32_t r) const;
+    // All six texts of a row at once (cheaper than six cell() calls).
+    RowTexts row(int32_t r) const;
     void setCell(int c, int32_t r, std::string_view text);
     void setRow(int32_t r, const RowTexts& texts);
 
@@ -66,6 +68,7 @@ public:
 private:
     void markRow(int32_t r);
     std::string_view rowCell(uint64_t ref, int c) const;
+    RowTexts rowRecord(uint64_t ref) const;
     void dropTrailingEmptyRows();
 
     std::array<int, kColCount> widths_;

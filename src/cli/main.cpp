@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crystal_list.h"
 #include "errors.h"
 #include "freq_plan.h"
 #include "number_text.h"
@@ -14,9 +15,11 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: xtalplan-cli [options] CRYSTAL...\n"
+    "       xtalplan-cli [options] --file PATH\n"
     "\n"
-    "Runs \"Calculate single\" for each crystal frequency text (MHz) in turn and prints\n"
-    "every row it adds to the results table: the six cell texts joined by tabs.\n"
+    "Runs \"Calculate single\" for each crystal frequency text (MHz) in turn, or for each\n"
+    "line of a crystal list file, and prints every row it adds to the results table:\n"
+    "the six cell texts joined by tabs.\n"
     "\n"
     "Options:\n"
     "  --multiplier TEXT         crystal multiplier (default 12)\n"
@@ -24,6 +27,7 @@ constexpr const char* kUsage =
     "  --upper TEXT              upper test frequency, MHz (default 450)\n"
     "  --show-all                show every value, not only those inside the band\n"
     "  --decimal-separator C     decimal separator (default: the user's locale)\n"
+    "  --file PATH               run a crystal list file (one frequency a line)\n"
     "  --header                  print the column titles first\n"
     "  --help                    show this text\n"
     "  --                        end of options (for crystal texts starting with -)\n"
@@ -50,9 +54,10 @@ private:
 };
 
 void putRow(Out& out, const xtal::ResultsTable& table, int32_t row) {
+    const xtal::RowTexts texts = table.row(row);
     for (int c = 0; c < xtal::kColCount; ++c) {
         if (c) out.put('\t');
-        out.put(table.cell(c, row));
+        out.put(texts[static_cast<std::size_t>(c)]);
     }
     out.put('\n');
 }
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
     bool separatorGiven = false;
     char32_t separator = U'.';
     std::vector<std::string_view> crystals;
+    std::string file;
+    bool fileGiven = false;
 
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -110,6 +117,9 @@ int main(int argc, char** argv) {
             if (!value(lower)) return usageError("--lower needs a value");
         } else if (a == "--upper") {
             if (!value(upper)) return usageError("--upper needs a value");
+        } else if (a == "--file") {
+            if (!value(file)) return usageError("--file needs a path");
+            fileGiven = true;
         } else if (a == "--show-all") {
             comboNo = 1;
         } else if (a == "--header") {
@@ -127,7 +137,8 @@ int main(int argc, char** argv) {
             crystals.push_back(a);
         }
     }
-    if (crystals.empty()) return usageError("no crystal frequency given");
+    if (fileGiven && !crystals.empty()) return usageError("give crystals or --file, not both");
+    if (!fileGiven && crystals.empty()) return usageError("no crystal frequency given");
 
     xtal::FormatSettings.setDecimalSeparator(separatorGiven ? separator
                                                             : xtal::localeDecimalSeparator());
@@ -139,6 +150,17 @@ int main(int argc, char** argv) {
     Out out;
     if (header) putRow(out, table, 0);
     try {
+        if (fileGiven) {
+            const xtal::ListRunSettings settings{lower, upper, multiplier, comboNo};
+            xtal::ListRunState state;
+            // Rows are printed as they come and the table is emptied now and then, so a
+            // list of any length runs in constant memory.
+            xtal::runCrystalList(file, settings, table, state, xtal::FormatSettings,
+                                 [&out](xtal::ResultsTable& t, int32_t row) {
+                                     putRow(out, t, row);
+                                     if (row >= 65536) xtal::ClearStringGrid(t);
+                                 });
+        }
         for (std::string_view crystal : crystals) {
             const xtal::PlanInput in{crystal, lower, upper, multiplier, comboNo};
             const int32_t before = table.RowCount;
@@ -147,7 +169,8 @@ int main(int argc, char** argv) {
         }
     } catch (const xtal::Error& e) {
         out.flush();
-        std::fprintf(stderr, "%s\n", xtal::errorBoxText(e.what()).c_str());
+        const std::string text = xtal::errorBoxText(e.message()) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
         return 1;
     }
     return 0;

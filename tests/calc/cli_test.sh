@@ -28,6 +28,13 @@ check rows-before-error "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\
 check header "XTAL Freq${T}TX Freq${T}RX 10.7 low${T}RX 10.7 High${T}RX 21.4 Low${T}RX 21.4 High"$'\n' "" 0 --header 12.5
 check negative "-36.83333${T}-442${T}-431.3${T}-452.7${T}-420.6${T}-463.4"$'\n' "" 0 --show-all -36.83333
 check dashdash "-1${T}-12${T}-1.3${T}-22.7${T}9.4${T}-33.4"$'\n' "" 0 --show-all -- -1
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+printf '36.83333\r\n\r\n37.2\r\n' > "$tmp/l.txt"
+check file-empty-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "" 0 --file "$tmp/l.txt"
+printf '36.83333\n12.5\n37.2\nx\n38\n' > "$tmp/bad.txt"
+check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
+check file-missing "" "The specified file was not found." 1 --file "$tmp/missing.txt"
+check file-no-folder "" "Invalid file name - $tmp/nope/l.txt." 1 --file "$tmp/nope/l.txt"
 rc=$("$cli" --bogus 1 >/dev/null 2>&1; echo $?); [[ $rc == 2 ]] && echo "ok   usage" || { echo "FAIL usage rc=$rc"; fail=1; }
 rc=$("$cli" >/dev/null 2>&1; echo $?); [[ $rc == 2 ]] && echo "ok   no-args" || { echo "FAIL no-args rc=$rc"; fail=1; }
 rm -f /tmp/xtalplan-cli-err.$$
