@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace xtal {
 
@@ -11,13 +12,25 @@ namespace {
 
 constexpr uint64_t kEmptyRow = std::numeric_limits<uint64_t>::max();
 
-// A row record in the pool: six lengths as LEB128 varints, then the six texts.
-void putVarint(std::string& out, std::size_t v) {
+constexpr uint32_t kChunkSize = 1u << 20;
+
+// A row record: six lengths as LEB128 varints, then the six texts.
+char* putVarint(char* out, std::size_t v) {
     while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+        *out++ = static_cast<char>((v & 0x7f) | 0x80);
         v >>= 7;
     }
-    out.push_back(static_cast<char>(v));
+    *out++ = static_cast<char>(v);
+    return out;
+}
+
+std::size_t varintSize(std::size_t v) {
+    std::size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
 }
 
 std::size_t getVarint(const char*& p) {
@@ -50,15 +63,40 @@ void ResultsTable::setRowCount(int32_t n) {
 }
 
 std::string_view ResultsTable::rowCell(uint64_t ref, int c) const {
-    const char* p = pool_.data() + ref;
+    const char* p = recordAt(ref);
     std::size_t lens[kColCount];
     for (auto& l : lens) l = getVarint(p);
     for (int i = 0; i < c; ++i) p += lens[i];
     return {p, lens[c]};
 }
 
+const char* ResultsTable::recordAt(uint64_t ref) const {
+    return chunks_[static_cast<std::size_t>(ref >> 32)].data.get() + (ref & 0xffffffffu);
+}
+
+uint64_t ResultsTable::storeRecord(const RowTexts& texts) {
+    std::size_t need = 0;
+    for (auto t : texts) need += varintSize(t.size()) + t.size();
+    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
+        // A record larger than a chunk (a very long crystal line) gets a chunk of its own.
+        const std::size_t size = std::max<std::size_t>(kChunkSize, need);
+        if (size > UINT32_MAX) throw std::length_error("table row too long");
+        chunks_.push_back({std::unique_ptr<char[]>(new char[size]), static_cast<uint32_t>(size), 0});
+    }
+    Chunk& chunk = chunks_.back();
+    const uint64_t ref = (static_cast<uint64_t>(chunks_.size() - 1) << 32) | chunk.used;
+    char* p = chunk.data.get() + chunk.used;
+    for (auto t : texts) p = putVarint(p, t.size());
+    for (auto t : texts) {
+        std::memcpy(p, t.data(), t.size());
+        p += t.size();
+    }
+    chunk.used += static_cast<uint32_t>(need);
+    return ref;
+}
+
 RowTexts ResultsTable::rowRecord(uint64_t ref) const {
-    const char* p = pool_.data() + ref;
+    const char* p = recordAt(ref);
     std::size_t lens[kColCount];
     for (auto& l : lens) l = getVarint(p);
     RowTexts out;
@@ -106,9 +144,7 @@ void ResultsTable::setRow(int32_t r, const RowTexts& texts) {
     } else {
         // A rewritten row gets a new record; the old bytes stay until the table is
         // emptied, which only "Clear grid" does in practice.
-        rows_[i] = pool_.size();
-        for (auto t : texts) putVarint(pool_, t.size());
-        for (auto t : texts) pool_.append(t);
+        rows_[i] = storeRecord(texts);
     }
     markRow(r);
 }
@@ -140,8 +176,8 @@ void ResultsTable::dropTrailingEmptyRows() {
     // Once no row holds text the pool's old records are garbage: give the memory back.
     if (rows_.empty()) {
         rows_.shrink_to_fit();
-        pool_.clear();
-        pool_.shrink_to_fit();
+        chunks_.clear();
+        chunks_.shrink_to_fit();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,19 @@ private:
     std::array<int, kColCount> widths_;
     std::array<std::string, kColCount> titles_;
     int32_t rowCount_ = kDefaultTableRows;
-    // rows_[r - 1] is the offset of row r's record in pool_, or kEmptyRow.
+    // Row records live in chunks that never move, so the pool grows without copying and
+    // without a doubling peak. rows_[r - 1] is (chunk << 32 | offset) of row r's record,
+    // or kEmptyRow.
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        uint32_t size = 0;
+        uint32_t used = 0;
+    };
+    const char* recordAt(uint64_t ref) const;
+    uint64_t storeRecord(const RowTexts& texts);
+
     std::vector<uint64_t> rows_;
-    std::string pool_;
+    std::vector<Chunk> chunks_;
     TableFont font_;
     TableChanges changes_;
 };

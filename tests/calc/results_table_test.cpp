@@ -124,7 +124,14 @@ TEST(ResultsTable, ManyRowsStayReadable) {
         const std::string s = std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), ' ');
         AddRowToStringGrid(t, {s, "a", "", "long text with varint length", " N/A ", std::to_string(-i)});
     }
-    EXPECT_EQ(t.rowCount(), 100005);
+    // A row larger than the storage's chunks (a very long crystal line) and rows after it.
+    const std::string huge(3u << 20, '7');
+    AddRowToStringGrid(t, {huge, "x", "", "", "", "y"});
+    AddRowToStringGrid(t, row("after"));
+    EXPECT_EQ(t.cell(0, 100001), huge);
+    EXPECT_EQ(t.cell(5, 100001), "y");
+    EXPECT_EQ(t.cell(0, 100002), "after");
+    EXPECT_EQ(t.rowCount(), 100007);
     for (int i : {0, 1, 127, 128, 299, 99999}) {
         EXPECT_EQ(t.cell(0, i + 1), std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), ' '));
         EXPECT_EQ(t.cell(2, i + 1), "");
