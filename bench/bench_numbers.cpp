@@ -93,8 +93,8 @@ void BM_ToChars15(benchmark::State& state) {
     std::size_t i = 0;
     char buf[64];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            std::to_chars(buf, buf + sizeof buf, values[i++ & 4095], std::chars_format::general, 15));
+        benchmark::DoNotOptimize(std::to_chars(buf, buf + sizeof buf, values[i++ & 4095],
+                                               std::chars_format::general, 15));
         benchmark::ClobberMemory();
     }
 }

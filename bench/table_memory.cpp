@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     const auto t1 = std::chrono::steady_clock::now();
     const long after = peakKiB();
     const double rows = static_cast<double>(state.rowsAppended);
-    std::printf("rows %.0f\nseconds %.3f\npeak_kib_before %ld\npeak_kib_after %ld\nbytes_per_row %.1f\n",
-                rows, std::chrono::duration<double>(t1 - t0).count(), before, after,
-                static_cast<double>(after - before) * 1024.0 / rows);
+    std::printf(
+        "rows %.0f\nseconds %.3f\npeak_kib_before %ld\npeak_kib_after %ld\nbytes_per_row %.1f\n",
+        rows, std::chrono::duration<double>(t1 - t0).count(), before, after,
+        static_cast<double>(after - before) * 1024.0 / rows);
     return 0;
 }

@@ -38,7 +38,8 @@ PlanResult calculatePlan(std::string_view crystal, const PlanSettings& ps,
     if (ps.error) std::rethrow_exception(ps.error);
     const double LowerF = ps.LowerF;
     const double UpperF = ps.UpperF;
-    double TXfreq = storeDouble(static_cast<long double>(Xtal) * static_cast<long double>(ps.Multiplier));
+    double TXfreq =
+        storeDouble(static_cast<long double>(Xtal) * static_cast<long double>(ps.Multiplier));
     const int32_t ComboNo = ps.comboNo;
 
     // Nothing below can fail: every finite double rounds and writes within range.
@@ -70,16 +71,16 @@ PlanResult calculatePlan(std::string_view crystal, const PlanSettings& ps,
 }
 
 PlanResult calculatePlan(const PlanInput& in, const TFormatSettings& fs) {
-    return calculatePlan(in.crystal,
-                         preparePlanSettings(in.lower, in.upper, in.multiplier, in.comboNo, fs), fs);
+    return calculatePlan(
+        in.crystal, preparePlanSettings(in.lower, in.upper, in.multiplier, in.comboNo, fs), fs);
 }
 
 PlanResult calculateSingle(std::string_view crystal, const PlanSettings& settings,
                            ResultsTable& table, const TFormatSettings& fs) {
     PlanResult r = calculatePlan(crystal, settings, fs);
     if (r.OKtoPrint) {
-        AddRowToStringGrid(table, {crystal, r.fields[0], r.fields[1], r.fields[2], r.fields[3],
-                                   r.fields[4]});
+        AddRowToStringGrid(
+            table, {crystal, r.fields[0], r.fields[1], r.fields[2], r.fields[3], r.fields[4]});
     }
     return r;
 }

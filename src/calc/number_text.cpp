@@ -6,13 +6,14 @@
 // them to 15. Both differ from strtod/printf in the last digit on some inputs.
 #include "number_text.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <langinfo.h>
-#include <locale.h>
 
 #include "errors.h"
 #include "fp_env.h"
@@ -70,19 +71,19 @@ char32_t localeDecimalSeparator() {
 namespace {
 
 // Powers of ten as the nearest extended values; 10^0..10^27 are exact.
-constexpr long double kPow10Low[32] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
-    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
-    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
+constexpr long double kPow10Low[32] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                       1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                       1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
+                                       1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
 constexpr long double kPow10Mid[16] = {1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L,
                                        1e192L, 1e224L, 1e256L, 1e288L, 1e320L, 1e352L,
                                        1e384L, 1e416L, 1e448L, 1e480L};
 constexpr long double kPow10High[10] = {1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
                                         1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
 // 10^-1 .. 10^-20, nearest extended values, for RoundTo's final product.
-constexpr long double kPow10Neg[21] = {
-    1e0L,   1e-1L,  1e-2L,  1e-3L,  1e-4L,  1e-5L,  1e-6L,  1e-7L,  1e-8L,  1e-9L,  1e-10L,
-    1e-11L, 1e-12L, 1e-13L, 1e-14L, 1e-15L, 1e-16L, 1e-17L, 1e-18L, 1e-19L, 1e-20L};
+constexpr long double kPow10Neg[21] = {1e0L,   1e-1L,  1e-2L,  1e-3L,  1e-4L,  1e-5L,  1e-6L,
+                                       1e-7L,  1e-8L,  1e-9L,  1e-10L, 1e-11L, 1e-12L, 1e-13L,
+                                       1e-14L, 1e-15L, 1e-16L, 1e-17L, 1e-18L, 1e-19L, 1e-20L};
 
 constexpr int kMaxExponentDigitsValue = 500;
 
@@ -94,7 +95,9 @@ inline long double roundToIntegral(long double x) {
     return r;
 }
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The reading rules; false when the text is not a number.
 bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out) {

@@ -50,7 +50,9 @@ const std::array<const char*, kColCount> kColumnTitles = {
     "XTAL Freq", "TX Freq", "RX 10.7 low", "RX 10.7 High", "RX 21.4 Low", "RX 21.4 High"};
 const std::array<int, kColCount> kColumnWidths = {75, 70, 90, 90, 90, 90};
 
-ResultsTable::ResultsTable() { widths_.fill(kDefaultColWidth); }
+ResultsTable::ResultsTable() {
+    widths_.fill(kDefaultColWidth);
+}
 
 void ResultsTable::setColWidth(int c, int width) {
     widths_[static_cast<std::size_t>(c)] = width;
@@ -81,7 +83,8 @@ uint64_t ResultsTable::storeRecord(const RowTexts& texts) {
         // A record larger than a chunk (a very long crystal line) gets a chunk of its own.
         const std::size_t size = std::max<std::size_t>(kChunkSize, need);
         if (size > UINT32_MAX) throw std::length_error("table row too long");
-        chunks_.push_back({std::unique_ptr<char[]>(new char[size]), static_cast<uint32_t>(size), 0});
+        chunks_.push_back(
+            {std::unique_ptr<char[]>(new char[size]), static_cast<uint32_t>(size), 0});
     }
     Chunk& chunk = chunks_.back();
     const uint64_t ref = (static_cast<uint64_t>(chunks_.size() - 1) << 32) | chunk.used;

@@ -29,9 +29,9 @@ struct TableFont {
 
 // What changed since the last takeChanges(), so a view can update without a reset.
 struct TableChanges {
-    bool header = false;   // titles in row 0
-    bool widths = false;   // column widths
-    int32_t firstRow = -1; // data rows whose texts changed (inclusive range), -1 if none
+    bool header = false;    // titles in row 0
+    bool widths = false;    // column widths
+    int32_t firstRow = -1;  // data rows whose texts changed (inclusive range), -1 if none
     int32_t lastRow = -1;
 };
 

@@ -66,7 +66,11 @@ void putRow(Out& out, const xtal::ResultsTable& table, int32_t row) {
 char32_t singleCodePoint(std::string_view s) {
     if (s.empty()) return 0;
     const auto b0 = static_cast<unsigned char>(s[0]);
-    std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+    std::size_t len = b0 < 0x80         ? 1
+                      : (b0 >> 5) == 6  ? 2
+                      : (b0 >> 4) == 14 ? 3
+                      : (b0 >> 3) == 30 ? 4
+                                        : 0;
     if (len == 0 || s.size() != len) return 0;
     char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
     for (std::size_t i = 1; i < len; ++i) {

@@ -1,4 +1,6 @@
 // The frequency plan: results, band test, rounding order, errors and the row it appends.
+#include "freq_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "errors.h"
-#include "freq_plan.h"
 
 namespace xtal {
 namespace {
@@ -57,7 +58,11 @@ TEST(FrequencyPlan, EdgeTable) {
         {"430.0005", "1", -1, "400", "420", {NA, NA, "419.3", NA, "408.601"}},
         {"0", "12", 1, "430", "450", {"0", "10.7", "-10.7", "21.4", "-21.4"}},
         {"-36.83333", "12", 1, "430", "450", {"-442", "-431.3", "-452.7", "-420.6", "-463.4"}},
-        {"1e14", "16", 1, "430", "450",
+        {"1e14",
+         "16",
+         1,
+         "430",
+         "450",
          {"1.6E15", "1.60000000000001E15", "1.59999999999999E15", "1.60000000000002E15",
           "1.59999999999998E15"}},
         {"36.83333", "12", -1, "450", "430", {NA, NA, NA, NA, NA}},
@@ -69,16 +74,17 @@ TEST(FrequencyPlan, EdgeTable) {
         SCOPED_TRACE(std::string(c.crystal) + " x " + c.multiplier + " mode " +
                      std::to_string(c.comboNo) + " band " + c.lower + ".." + c.upper);
         ResultsTable t = freshTable();
-        const PlanResult r = calculateSingle({c.crystal, c.lower, c.upper, c.multiplier, c.comboNo}, t, fs);
+        const PlanResult r =
+            calculateSingle({c.crystal, c.lower, c.upper, c.multiplier, c.comboNo}, t, fs);
         EXPECT_EQ(r.fields, c.fields);
         const bool anyShown = std::any_of(c.fields.begin(), c.fields.end(),
                                           [](const std::string& f) { return f != NA; });
         EXPECT_EQ(r.OKtoPrint, anyShown);
         if (anyShown) {
             // The crystal cell keeps the text as typed, blanks included.
-            EXPECT_EQ(rowOf(t, 1), (std::vector<std::string>{c.crystal, c.fields[0], c.fields[1],
-                                                             c.fields[2], c.fields[3],
-                                                             c.fields[4]}));
+            EXPECT_EQ(rowOf(t, 1),
+                      (std::vector<std::string>{c.crystal, c.fields[0], c.fields[1], c.fields[2],
+                                                c.fields[3], c.fields[4]}));
             EXPECT_EQ(t.RowCount, 2);
             EXPECT_EQ(t.rowCount(), 6);
         } else {
@@ -105,7 +111,9 @@ TEST(FrequencyPlan, ErrorsNameTheFirstBadTextAndChangeNothing) {
         bool overflow;
     };
     const Case cases[] = {
-        {{"36,83333", "430", "450", "12", -1}, "'36,83333' is not a valid floating point value", false},
+        {{"36,83333", "430", "450", "12", -1},
+         "'36,83333' is not a valid floating point value",
+         false},
         {{"36.83333", "430", "", "12", -1}, "'' is not a valid floating point value", false},
         {{"bad", "x", "", "y", -1}, "'bad' is not a valid floating point value", false},
         {{"36.8", "lo", "", "y", -1}, "'lo' is not a valid floating point value", false},

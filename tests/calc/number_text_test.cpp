@@ -1,4 +1,6 @@
 // Reading, rounding and writing number texts, digit for digit.
+#include "number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "errors.h"
-#include "number_text.h"
 
 namespace xtal {
 namespace {
@@ -73,9 +74,9 @@ TEST(StrToFloat, AppliesPowersOfTenAsThreeRoundedFactors) {
 }
 
 TEST(StrToFloat, RefusesNotNumbersWithTheWholeText) {
-    const char* cases[] = {"",      "   ",    "-",    "- 5",     "1,5",    "1.5.",  "1 2",
-                           "0x10",  "\t5",    "5\t",  "1e5000",  "1e4999", "+-5",   "e5",
-                           "1e5e",  "1 e5",   "١",    "5 .",     "1e-5000", "1e-5119"};
+    const char* cases[] = {"",     "   ",  "-",   "- 5",    "1,5",     "1.5.",   "1 2",
+                           "0x10", "\t5",  "5\t", "1e5000", "1e4999",  "+-5",    "e5",
+                           "1e5e", "1 e5", "١",   "5 .",    "1e-5000", "1e-5119"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         try {
@@ -120,10 +121,11 @@ TEST(RoundTo, ThreeDecimalsTiesToEven) {
         double expected;
     };
     const Case cases[] = {
-        {440.0625, 440.062},  {440.1875, 440.188},    {440.0005, 440.0},
-        {440.0015, 440.002},  {-441.99996, -442.0},   {441.99996, 442.0},
+        {440.0625, 440.062},  {440.1875, 440.188},
+        {440.0005, 440.0},    {440.0015, 440.002},
+        {-441.99996, -442.0}, {441.99996, 442.0},
         {0.0005, 0.001},      {0.0015, 0.002},  // both doubles lie above the tie
-        {0.0625, 0.062},        {-0.0625, -0.062},
+        {0.0625, 0.062},      {-0.0625, -0.062},
         {408.6005, 408.601},  // the product by 1000 must not be rounded to double first
         {430.00044, 430.0},   {1e300, 1e300},
     };

@@ -1,14 +1,16 @@
 // The results table: set-up, appends, clear, and the cursor against the row count.
+#include "results_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "results_table.h"
-
 namespace xtal {
 namespace {
 
-RowTexts row(const char* crystal) { return {crystal, "442", " N/A ", "431.3", " N/A ", " N/A "}; }
+RowTexts row(const char* crystal) {
+    return {crystal, "442", " N/A ", "431.3", " N/A ", " N/A "};
+}
 
 TEST(ResultsTable, StartsUntitledWithFiveRowsAndDefaultWidths) {
     ResultsTable t;
@@ -25,8 +27,8 @@ TEST(ResultsTable, StartsUntitledWithFiveRowsAndDefaultWidths) {
 TEST(ResultsTable, SetUpWritesTitlesAndWidthsOnly) {
     ResultsTable t;
     OpenUpStringGrid(t);
-    const char* titles[] = {"XTAL Freq", "TX Freq", "RX 10.7 low", "RX 10.7 High", "RX 21.4 Low",
-                            "RX 21.4 High"};
+    const char* titles[] = {"XTAL Freq",    "TX Freq",     "RX 10.7 low",
+                            "RX 10.7 High", "RX 21.4 Low", "RX 21.4 High"};
     const int widths[] = {75, 70, 90, 90, 90, 90};
     for (int c = 0; c < kColCount; ++c) {
         EXPECT_EQ(t.cell(c, 0), titles[c]);
@@ -121,8 +123,10 @@ TEST(ResultsTable, ManyRowsStayReadable) {
     OpenUpStringGrid(t);
     t.RowCount = 1;
     for (int i = 0; i < 100000; ++i) {
-        const std::string s = std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), ' ');
-        AddRowToStringGrid(t, {s, "a", "", "long text with varint length", " N/A ", std::to_string(-i)});
+        const std::string s =
+            std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), ' ');
+        AddRowToStringGrid(
+            t, {s, "a", "", "long text with varint length", " N/A ", std::to_string(-i)});
     }
     // A row larger than the storage's chunks (a very long crystal line) and rows after it.
     const std::string huge(3u << 20, '7');
@@ -133,7 +137,8 @@ TEST(ResultsTable, ManyRowsStayReadable) {
     EXPECT_EQ(t.cell(0, 100002), "after");
     EXPECT_EQ(t.rowCount(), 100007);
     for (int i : {0, 1, 127, 128, 299, 99999}) {
-        EXPECT_EQ(t.cell(0, i + 1), std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), ' '));
+        EXPECT_EQ(t.cell(0, i + 1),
+                  std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), ' '));
         EXPECT_EQ(t.cell(2, i + 1), "");
         EXPECT_EQ(t.cell(5, i + 1), std::to_string(-i));
     }
