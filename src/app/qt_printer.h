@@ -1,0 +1,85 @@
+// The Qt printing adapter: the process-wide printer and its drawing surface, "Print results"
+// and "Printer setup".
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "printout.h"
+#include "results_table.h"
+
+class QFont;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace xtal {
+
+// The one printer of the process with its drawing surface, over QPrinter and QPainter.
+// Positions are device pixels of the printable area (the painter's origin is the printable
+// area's top-left corner); font sizes are points, turned into pixels by the printer's
+// resolution. The current printer is the last confirmed choice, otherwise the system's
+// default printer, looked up when a job or the set-up first needs it.
+class QtPrinterSurface final : public PrinterSurface {
+public:
+    // Made at first use; needs a QGuiApplication, and goes away with it.
+    static QtPrinterSurface& instance();
+
+    ~QtPrinterSurface() override;
+
+    void BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    void Abort() noexcept override;
+    int PageWidth() override;
+    int PageHeight() override;
+    void TextOut(int x, int y, std::string_view text) override;
+    int TextHeight(std::string_view text) override;
+
+    // Whether a job is open (from BeginDoc to EndDoc or Abort).
+    bool printing() const;
+
+    // The current printer as it stands (settings only; for showing and for tests).
+    const QPrinter& printer() const { return *printer_; }
+
+    // Makes a new printer choice: `choose` gets a printer holding the current settings and
+    // returns whether its changes are to be kept. Kept changes become the current printer
+    // for the rest of the run; while a job is open they are refused with "Printing in
+    // progress" and nothing changes. Returns whether the choice was applied.
+    bool choosePrinter(const std::function<bool(QPrinter&)>& choose);
+
+    // "Printer setup": needs a current printer first (no choice yet and no system default:
+    // "There is no default printer currently selected", before anything is shown), then
+    // lets `choose` (the dialog) pick from it as choosePrinter does.
+    void setup(const std::function<bool(QPrinter&)>& choose);
+
+private:
+    QtPrinterSurface();
+    void ensureCurrentPrinter();
+    const QFont& currentFont();
+
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    bool printerKnown_ = false;  // a choice was confirmed or the default printer was found
+    struct FontCache;
+    std::unique_ptr<FontCache> fontCache_;
+};
+
+// The body of "Print results": the whole table as one job on the current printer, at once.
+// Throws EPrinter.
+void printResults(const ResultsTable& table, const std::string& FilenameX);
+
+// The body of "Printer setup": the modal dialog titled "Printer setup", opened on the current
+// printer; confirming it makes its choice current, cancelling changes nothing. Throws
+// EPrinter.
+void printerSetup(QWidget* parent);
+
+// Stands in for the set-up dialog when set (a test cannot click a native dialog): called with
+// the printer to fill in and the dialog's parent, returns true for "confirmed". An empty
+// function restores the real dialog.
+using PrinterSetupDialogHook = std::function<bool(QPrinter& choice, QWidget* parent)>;
+void setPrinterSetupDialogHook(PrinterSetupDialogHook hook);
+
+}  // namespace xtal

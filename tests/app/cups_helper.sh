@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs print_cups_test against a private CUPS scheduler with a cups-pdf queue writing into a
+# temporary folder; the system's own CUPS set-up is left alone.
+#   cups_helper.sh <print_cups_test binary>
+# Exits 77 (skipped) where it cannot run: not root, or CUPS / cups-pdf not installed. The
+# scheduler it starts is stopped on every way out.
+set -uo pipefail
+
+test_bin=${1:?usage: cups_helper.sh <print_cups_test binary>}
+skip() { echo "SKIP: $*"; exit 77; }
+
+[[ $(id -u) -eq 0 ]] || skip "cupsd and the cups-pdf backend need root"
+for f in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/lib/cups/backend/cups-pdf; do
+  [[ -x $f ]] || skip "$f is not installed (packages cups, cups-client, printer-driver-cups-pdf)"
+done
+getent passwd lp >/dev/null || skip "no lp user for the scheduler's filters"
+
+work=$(mktemp -d /tmp/xtalplan-cups.XXXXXX) || exit 1
+chmod 755 "$work"
+# cups-pdf reads its settings from /etc/cups only, per queue by the name in its device URI;
+# a name of this run's own keeps any system queue's settings untouched.
+queue="XtalplanPDF$$"
+pdf_conf="/etc/cups/cups-pdf-$queue.conf"
+cupsd_pid=""
+
+finish() {
+  local rc=$?
+  if [[ -n $cupsd_pid ]]; then
+    kill "$cupsd_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$cupsd_pid" 2>/dev/null
+    wait "$cupsd_pid" 2>/dev/null
+  fi
+  rm -f "$pdf_conf"
+  if [[ $rc -ne 0 && $rc -ne 77 && -f $work/log/error_log ]]; then
+    echo "--- scheduler log (errors) ---"
+    grep -E '^E ' "$work/log/error_log" | tail -n 30
+  fi
+  rm -rf "$work"
+  exit "$rc"
+}
+trap finish EXIT
+trap 'exit 1' INT TERM HUP
+
+mkdir -p "$work/conf" "$work/spool" "$work/cache" "$work/state" "$work/log" "$work/out" \
+  "$work/pdf-spool"
+# The filters run as lp and write their temporary files here.
+install -d -m 1770 -o root -g lp "$work/tmp"
+
+cat >"$work/conf/cups-files.conf" <<EOF
+ServerRoot $work/conf
+RequestRoot $work/spool
+CacheDir $work/cache
+StateDir $work/state
+TempDir $work/tmp
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+DocumentRoot /usr/share/cups/doc-root
+AccessLog $work/log/access_log
+ErrorLog $work/log/error_log
+PageLog $work/log/page_log
+SystemGroup root
+User lp
+Group lp
+EOF
+
+cat >"$work/conf/cupsd.conf" <<EOF
+Listen $work/cups.sock
+LogLevel info
+Browsing Off
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+
+cat >"$pdf_conf" <<EOF
+Out $work/out
+Spool $work/pdf-spool
+Log $work/log
+EOF
+
+export CUPS_SERVER="$work/cups.sock"
+unset PRINTER LPDEST
+
+/usr/sbin/cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" \
+  >"$work/log/cupsd.out" 2>&1 &
+cupsd_pid=$!
+
+ready=""
+for _ in $(seq 100); do
+  kill -0 "$cupsd_pid" 2>/dev/null || break
+  if lpstat -r 2>/dev/null | grep -q "is running"; then ready=1; break; fi
+  sleep 0.2
+done
+if [[ -z $ready ]]; then
+  echo "FAIL: cupsd did not start"
+  exit 1
+fi
+
+ppd=$(lpinfo -m 2>/dev/null | awk '/cups-pdf\/CUPS-PDF_opt\.ppd/ {print $1; exit}')
+[[ -n $ppd ]] || ppd=$(lpinfo -m 2>/dev/null | awk 'tolower($0) ~ /cups-pdf/ {print $1; exit}')
+if [[ -z $ppd ]]; then
+  echo "FAIL: the scheduler lists no cups-pdf driver"
+  exit 1
+fi
+
+# Each phase in a process of its own, starting from an empty output folder.
+run_phase() {
+  echo "=== $1"
+  XTAL_CUPS_OUT="$work/out" XTAL_CUPS_QUEUE="$queue" "$test_bin" "$1" || exit 1
+  if [[ -n ${XTAL_KEEP_PRINT_FILES:-} ]] && compgen -G "$work/out/*.pdf" >/dev/null; then
+    local keep
+    keep=$(mktemp -d /tmp/xtalplan-cups-out.XXXXXX) && cp "$work"/out/*.pdf "$keep"/ &&
+      echo "printed files kept in $keep"
+  fi
+  rm -f "$work"/out/*
+}
+
+# A printer, but no default.
+lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -m "$ppd" || { echo "FAIL: lpadmin -p"; exit 1; }
+run_phase noDefaultAmongQueues
+
+lpadmin -d "$queue" || { echo "FAIL: lpadmin -d"; exit 1; }
+run_phase printsThroughDefaultQueue
+
+lpadmin -x "$queue" || { echo "FAIL: lpadmin -x"; exit 1; }
+run_phase failsWithoutAnyQueue
+
+exit 0

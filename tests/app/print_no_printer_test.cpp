@@ -1,0 +1,110 @@
+// Tests of printing on a system without any printer: the errors, and that a file chosen as the
+// printer still works there. Runs in its own process: Qt learns the printers once per process.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "errors.h"
+#include "print_test_support.h"
+#include "qt_printer.h"
+
+using namespace xtal;
+using namespace xtal::test;
+
+namespace {
+
+const QString kNoDefault = QStringLiteral("There is no default printer currently selected");
+
+template <class F>
+QString printerError(F&& f) {
+    try {
+        f();
+    } catch (const EPrinter& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+}  // namespace
+
+class PrintNoPrinterTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        // The premise: the print service knows no printer at all.
+        QVERIFY2(QPrinterInfo::availablePrinterNames().isEmpty(),
+                 "this test needs a system without printers (CUPS_SERVER names no scheduler)");
+    }
+
+    void cleanup() { setPrinterSetupDialogHook({}); }
+
+    void printingFailsAndPrintsNothing() {
+        const ResultsTable table = setUpTable(3);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            // The second attempt fails the same way: the first left no job open.
+            QCOMPARE(printerError([&] { printResults(table, "/lists/uhf.txt"); }), kNoDefault);
+            QVERIFY(!QtPrinterSurface::instance().printing());
+        }
+        // Qt's own fallback would have been a PDF file: none was written anywhere near.
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void setupFailsBeforeAnyDialog() {
+        int dialogs = 0;
+        setPrinterSetupDialogHook([&](QPrinter&, QWidget*) {
+            ++dialogs;
+            return true;
+        });
+        QCOMPARE(printerError([] { printerSetup(nullptr); }), kNoDefault);
+        QCOMPARE(dialogs, 0);
+
+        // Nor does the real dialog open.
+        setPrinterSetupDialogHook({});
+        QWidget* shown = nullptr;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                shown = w;
+                w->close();
+            }
+        });
+        poll.start();
+        QCOMPARE(printerError([] { printerSetup(nullptr); }), kNoDefault);
+        QTest::qWait(100);
+        poll.stop();
+        QVERIFY(!shown);
+    }
+
+    void fileChosenAsPrinterStillPrints() {
+        const QString file = dir_.filePath(QStringLiteral("chosen.pdf"));
+        QVERIFY(QtPrinterSurface::instance().choosePrinter([&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(file);
+            return true;
+        }));
+        printResults(setUpTable(1), "");
+        QCOMPARE(pdfPageCount(file), 1);
+        // With a printer chosen the set-up opens again.
+        int dialogs = 0;
+        setPrinterSetupDialogHook([&](QPrinter& choice, QWidget*) {
+            ++dialogs;
+            return choice.outputFileName() == file;
+        });
+        printerSetup(nullptr);
+        QCOMPARE(dialogs, 1);
+    }
+};
+
+QTEST_MAIN(PrintNoPrinterTest)
+#include "print_no_printer_test.moc"

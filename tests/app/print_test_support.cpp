@@ -1,0 +1,164 @@
+// Helpers for the printing tests: tables to print, reading PDF files back with poppler-utils.
+#include "print_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+namespace xtal::test {
+
+ResultsTable setUpTable(int rows) {
+    ResultsTable t;
+    OpenUpStringGrid(t);
+    t.RowCount = 1;
+    for (int r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        const std::string texts[kColCount] = {n + ".25", "T" + n, " N/A ",
+                                              "R" + n,   " N/A ", "Z" + n};
+        RowTexts row;
+        for (int c = 0; c < kColCount; ++c) row[static_cast<std::size_t>(c)] = texts[c];
+        AddRowToStringGrid(t, row);
+    }
+    return t;
+}
+
+QByteArray runTool(const QString& program, const QStringList& args, int timeoutMs) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        throw std::runtime_error(program.toStdString() + ": cannot start (is it installed?)");
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        throw std::runtime_error(program.toStdString() + ": did not finish");
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() + " " + args.join(' ').toStdString() +
+                                 ": failed: " + p.readAllStandardError().toStdString());
+    return p.readAllStandardOutput();
+}
+
+std::vector<PdfWord> readWords(const QString& pdf) {
+    const QByteArray xml = runTool(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    std::vector<PdfWord> words;
+    QXmlStreamReader r(xml);
+    int page = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        if (r.name() == QLatin1String("page")) {
+            ++page;
+        } else if (r.name() == QLatin1String("word")) {
+            const auto a = r.attributes();
+            PdfWord w;
+            w.page = page;
+            w.xMin = a.value("xMin").toDouble();
+            w.yMin = a.value("yMin").toDouble();
+            w.xMax = a.value("xMax").toDouble();
+            w.yMax = a.value("yMax").toDouble();
+            w.text = r.readElementText();
+            words.push_back(w);
+        }
+    }
+    if (r.hasError())
+        throw std::runtime_error("pdftotext output unreadable: " + r.errorString().toStdString());
+    return words;
+}
+
+namespace {
+
+QString pdfInfoField(const QString& pdf, const QString& field) {
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
+    for (const QString& line : info.split('\n'))
+        if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed();
+    throw std::runtime_error("pdfinfo reports no " + field.toStdString());
+}
+
+}  // namespace
+
+int pdfPageCount(const QString& pdf) {
+    return pdfInfoField(pdf, QStringLiteral("Pages")).toInt();
+}
+
+QSizeF pdfPageSize(const QString& pdf) {
+    // "595.276 x 841.89 pts (A4)"
+    static const QRegularExpression re(QStringLiteral("^([0-9.]+) x ([0-9.]+) pts"));
+    const auto m = re.match(pdfInfoField(pdf, QStringLiteral("Page size")));
+    if (!m.hasMatch()) throw std::runtime_error("pdfinfo page size unreadable");
+    return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
+QStringList pdfFontNames(const QString& pdf) {
+    const QString out = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdf}));
+    QStringList names;
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) names << lines[i].section(' ', 0, 0);
+    return names;
+}
+
+QImage renderPage(const QString& pdf, int page, int dpi) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) throw std::runtime_error("no temporary folder");
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"),
+            {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+             "-singlefile", "-png", pdf, prefix});
+    QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull()) throw std::runtime_error("pdftoppm wrote no image");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+int inkIn(const QImage& image, const QRect& area) {
+    const QRect a = area.intersected(image.rect());
+    int ink = 0;
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qRed(px) < 128 || qGreen(px) < 128 || qBlue(px) < 128) ++ink;
+        }
+    return ink;
+}
+
+void TapSurface::push() {
+    inner_.Font() = Font();
+    inner_.setBrushStyle(brushStyle());
+    inner_.setTitle(Title());
+}
+
+void TapSurface::BeginDoc() {
+    push();
+    inner_.BeginDoc();
+    page = 1;
+    texts.clear();
+}
+
+void TapSurface::NewPage() {
+    inner_.NewPage();
+    ++page;
+}
+
+void TapSurface::EndDoc() {
+    inner_.EndDoc();
+}
+
+void TapSurface::Abort() noexcept {
+    inner_.Abort();
+}
+
+void TapSurface::TextOut(int x, int y, std::string_view text) {
+    push();
+    if (throwAtText != 0 && static_cast<int>(texts.size()) + 1 == throwAtText)
+        throw std::runtime_error("failure while drawing");
+    inner_.TextOut(x, y, text);
+    texts.push_back({page, x, y, std::string(text), Font(), inner_.TextHeight(text)});
+}
+
+int TapSurface::TextHeight(std::string_view text) {
+    push();
+    return inner_.TextHeight(text);
+}
+
+}  // namespace xtal::test

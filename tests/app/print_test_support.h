@@ -1,0 +1,79 @@
+// Helpers for the printing tests: tables to print, reading PDF files back with poppler-utils.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "printout.h"
+#include "results_table.h"
+
+namespace xtal::test {
+
+// A table as the window has it after its set-up, with `rows` data rows appended
+// (row r: "r.5", then texts that make each cell recognisable).
+ResultsTable setUpTable(int rows);
+
+// Runs a program to its end (at most `timeoutMs`); its standard output, or an exception
+// naming the program and its error output when it cannot run or fails.
+QByteArray runTool(const QString& program, const QStringList& args, int timeoutMs = 60000);
+
+// One word as `pdftotext -bbox` reports it, in PDF points from the page's top-left corner.
+struct PdfWord {
+    int page = 0;  // 1-based
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+std::vector<PdfWord> readWords(const QString& pdf);
+
+int pdfPageCount(const QString& pdf);
+// The page size in points as pdfinfo reports it for page 1.
+QSizeF pdfPageSize(const QString& pdf);
+// The font names `pdffonts` lists.
+QStringList pdfFontNames(const QString& pdf);
+// One page rendered by pdftoppm at `dpi`.
+QImage renderPage(const QString& pdf, int page, int dpi);
+// The number of dark pixels (any channel below 128) inside `area` (clipped to the image).
+int inkIn(const QImage& image, const QRect& area);
+
+// Passes every call through to another surface, pushing this surface's font, background and
+// title to it first, and records what the layout asked for. Can be told to throw from the
+// nth text it draws.
+class TapSurface : public PrinterSurface {
+public:
+    explicit TapSurface(PrinterSurface& inner) : inner_(inner) {}
+
+    struct Text {
+        int page = 0;
+        int x = 0, y = 0;
+        std::string text;
+        PrinterFont font;
+        int height = 0;  // the inner surface's TextHeight for it
+    };
+    std::vector<Text> texts;
+    int page = 0;
+    int throwAtText = 0;  // 0: never
+
+    void BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    void Abort() noexcept override;
+    int PageWidth() override { return inner_.PageWidth(); }
+    int PageHeight() override { return inner_.PageHeight(); }
+    void TextOut(int x, int y, std::string_view text) override;
+    int TextHeight(std::string_view text) override;
+
+private:
+    void push();
+    PrinterSurface& inner_;
+};
+
+}  // namespace xtal::test
