@@ -1,0 +1,430 @@
+// The main window TForm1: layout, bindings and handlers.
+#include "vesk_crystals.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+#include "app_title.h"
+#include "completing_combo_box.h"
+#include "crystal_list.h"
+#include "decimal_separator.h"
+#include "error_box.h"
+#include "help_viewer.h"
+#include "push_button.h"
+#include "qt_printer.h"
+#include "results_model.h"
+#include "string_grid.h"
+
+namespace xtal {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The window was designed on Windows with its system colours. Each stands here for the
+// Qt palette role that plays the same part, so the window follows the desktop's colours:
+//   clBtnShadow  (window background)  -> QPalette::Dark, the style's shadow colour
+//   clScrollBar  (panel fill)         -> QPalette::Mid, between the button face and its
+//                                        shadow, where a scroll bar's track sits
+//   clWindow     (grid cells, fields) -> QPalette::Base, left as the style gives it
+//   clWindowText (most texts)         -> QPalette::WindowText / Text, left as they are
+//   clBlack      (some texts)         -> Qt::black
+// The grid's header colour (black) gives way to the style's header look, as it does on
+// Windows under a visual style.
+
+constexpr int kClientWidth = 1029;
+constexpr int kClientHeight = 644;
+
+const char* const kAboutText =
+    "Provides information about the crystals you have on hand. "
+    "Written by the xtalplan authors, February 2022.";
+const char* const kCreditLine = "Version 1, by the xtalplan authors, February 2022";
+
+QFont tahoma(int pixelSize) {
+    QFont f(QStringLiteral("Tahoma"));
+    f.setStyleHint(QFont::SansSerif);  // a quiet fallback where Tahoma is missing
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+void setTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
+void fill(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QFrame* makePanel(QWidget* parent, const char* name, const QRect& r, const QColor& colour) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(QLatin1String(name));
+    p->setGeometry(r);
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    p->setLineWidth(1);
+    fill(p, colour);
+    return p;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& r, const QString& text) {
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(r);
+    e->setFont(tahoma(13));
+    return e;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, const QString& text,
+                  int pixelSize = 13) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setFont(tahoma(pixelSize));
+    // A label sizes itself to its text. The designed widths fit the designer's Tahoma; a
+    // face a pixel wider must not clip the last letter.
+    QRect g = r;
+    g.setWidth(std::max(r.width(), l->fontMetrics().horizontalAdvance(text)));
+    l->setGeometry(g);
+    return l;
+}
+
+PushButton* makeButton(QWidget* parent, const char* name, const QRect& r, const QString& text) {
+    auto* b = new PushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setFont(tahoma(13));
+    return b;
+}
+
+CompletingComboBox* makeCombo(QWidget* parent, const char* name, const QRect& r,
+                              const QStringList& items, const QString& text) {
+    auto* c = new CompletingComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setFont(tahoma(13));
+    c->addItems(items);
+    c->setTextWithoutItem(text);
+    c->setGeometry(r);
+    return c;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    if (!Form1) Form1 = this;
+    model_ = new ResultsModel(table_, this);
+    setWindowTitle(QStringLiteral("Useful crystals for TX and RX"));
+    createControls();
+    orderTabs();
+
+    // The client area is the designed size; the menu bar comes on top of it.
+    resize(kClientWidth, kClientHeight);
+    if (layout()) layout()->activate();
+    resize(kClientWidth, kClientHeight + (kClientHeight - ClientArea->height()));
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::createControls() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Menu1 = MainMenu1->addMenu(QStringLiteral("&Menu"));
+    Menu1->setObjectName(QStringLiteral("Menu1"));
+    Help1 = Menu1->addAction(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    About1 = Menu1->addAction(QStringLiteral("&About"));
+    About1->setObjectName(QStringLiteral("About1"));
+
+    // Controls stay where they are put: no layout, so resizing moves nothing.
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setFont(tahoma(11));  // the window font: Label2 and the panels use it
+    const QPalette base = ClientArea->palette();
+    fill(ClientArea, base.color(QPalette::Dark));
+    setCentralWidget(ClientArea);
+
+    StringGrid1 = new StringGrid(model_, ClientArea);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(456, 188, 538, 366);
+
+    const QColor panelColour = base.color(QPalette::Mid);
+    Panel1 = makePanel(ClientArea, "Panel1", {39, 70, 955, 73}, panelColour);
+    Panel2 = makePanel(ClientArea, "Panel2", {39, 497, 394, 57}, panelColour);
+    Panel3 = makePanel(ClientArea, "Panel3", {456, 560, 538, 61}, panelColour);
+    Panel4 = makePanel(ClientArea, "Panel4", {39, 188, 394, 291}, panelColour);
+    Panel5 = makePanel(ClientArea, "Panel5", {39, 8, 955, 41}, panelColour);
+    Panel6 = makePanel(ClientArea, "Panel6", {456, 152, 537, 30}, panelColour);
+
+    Edit1 = makeEdit(Panel1, "Edit1", {25, 17, 123, 24}, QLatin1String(kInitialCrystal));
+    Label3 =
+        makeLabel(Panel1, "Label3", {25, 47, 141, 16}, QStringLiteral("Crystal frequency in MHz"));
+    ComboBox1 = makeCombo(Panel1, "ComboBox1", {406, 17, 57, 24},
+                          {"1", "2", "3", "4", "6", "8", "12", "16"}, QStringLiteral("12"));
+    Label5 = makeLabel(Panel1, "Label5", {406, 47, 96, 16}, QStringLiteral("Crystal multiplier"));
+    Edit3 = makeEdit(Panel1, "Edit3", {531, 17, 65, 24}, QStringLiteral("430"));
+    Label7 =
+        makeLabel(Panel1, "Label7", {531, 47, 125, 16}, QStringLiteral("Lowest test frequency"));
+    Edit4 = makeEdit(Panel1, "Edit4", {673, 17, 65, 24}, QStringLiteral("450"));
+    Label8 =
+        makeLabel(Panel1, "Label8", {673, 47, 119, 16}, QStringLiteral("Upper test frequency"));
+    ComboBox2 = makeCombo(Panel1, "ComboBox2", {808, 17, 97, 24}, {"Show useful", "Show all"},
+                          QStringLiteral("Show useful"));
+    Label14 =
+        makeLabel(Panel1, "Label14", {808, 47, 100, 16}, QStringLiteral("Display  in results"));
+
+    Button1 = makeButton(Panel2, "Button1", {25, 8, 121, 41}, QStringLiteral("Calculate single"));
+    Button4 =
+        makeButton(Panel2, "Button4", {248, 8, 121, 41}, QStringLiteral("Calculate from file"));
+
+    Button5 = makeButton(Panel3, "Button5", {24, 12, 146, 41}, QStringLiteral("Clear grid"));
+    Button3 = makeButton(Panel3, "Button3", {202, 12, 145, 41}, QStringLiteral("Printer setup"));
+    Button2 = makeButton(Panel3, "Button2", {376, 12, 137, 41}, QStringLiteral("Print results"));
+
+    Edit2 = makeEdit(Panel4, "Edit2", {27, 23, 121, 24}, QString());
+    Label4 =
+        makeLabel(Panel4, "Label4", {154, 31, 122, 16}, QStringLiteral("Transmitter freq MHz"));
+    Edit5 = makeEdit(Panel4, "Edit5", {25, 72, 121, 24}, QString());
+    Label9 = makeLabel(Panel4, "Label9", {152, 80, 228, 16},
+                       QStringLiteral("Receiver freq (MHz): Inject low: 10.7 IF"));
+    Edit6 = makeEdit(Panel4, "Edit6", {25, 126, 121, 24}, QString());
+    Label6 = makeLabel(Panel4, "Label6", {152, 137, 232, 16},
+                       QStringLiteral("Receiver freq (MHz): Inject high: 10.7 IF"));
+    Edit7 = makeEdit(Panel4, "Edit7", {27, 183, 121, 24}, QString());
+    Label10 = makeLabel(Panel4, "Label10", {154, 193, 228, 16},
+                        QStringLiteral("Receiver freq (MHz): Inject low: 21.4 IF"));
+    Edit8 = makeEdit(Panel4, "Edit8", {27, 239, 121, 24}, QString());
+    Label12 = makeLabel(Panel4, "Label12", {154, 249, 232, 16},
+                        QStringLiteral("Receiver freq (MHz): Inject high: 21.4 IF"));
+
+    Label1 = makeLabel(Panel5, "Label1", {337, 6, 238, 23},
+                       QStringLiteral("Recycle old crystals in radios"), 19);
+    // The credit's wording is this program's own, and so is the width it needs.
+    Label2 = makeLabel(Panel5, "Label2", {13, 14, 0, 13}, QLatin1String(kCreditLine), 11);
+
+    Label11 = makeLabel(Panel6, "Label11", {103, 8, 316, 16},
+                        QStringLiteral("Results rounded to 3 dec places, end zeroes not shown"));
+
+    for (QPushButton* b : {Button1, Button4, Button2, Button3})
+        setTextColour(b, QPalette::ButtonText, Qt::black);
+    for (QLabel* l : {Label4, Label9, Label6, Label10, Label12})
+        setTextColour(l, QPalette::WindowText, Qt::black);
+
+    bind(Button1, &TForm1::Button1Click);
+    bind(Button4, &TForm1::Button4Click);
+    bind(Button5, &TForm1::Button5Click);
+    bind(Button2, &TForm1::Button2Click);
+    bind(Button3, &TForm1::Button3Click);
+    bind(Help1, &TForm1::Help1Click);
+    bind(About1, &TForm1::About1Click);
+}
+
+void TForm1::orderTabs() {
+    const QList<QWidget*> chain = {StringGrid1, Edit1,   ComboBox1, Edit3,   Edit4,   ComboBox2,
+                                   Button1,     Button4, Button5,   Button2, Button3, Edit2,
+                                   Edit6,       Edit5,   Edit7,     Edit8};
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm1::bind(PushButton* button, Handler handler) {
+    connect(button, &QPushButton::clicked, this, [this, button, handler] { run(button, handler); });
+}
+
+void TForm1::bind(QAction* action, Handler handler) {
+    connect(action, &QAction::triggered, this, [this, action, handler] { run(action, handler); });
+}
+
+void TForm1::run(QObject* sender, Handler handler) {
+    runHandler(
+        this, [&] { (this->*handler)(sender); }, [this] { syncTable(); });
+}
+
+void TForm1::syncTable() {
+    model_->sync();
+}
+
+bool TForm1::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate: {
+            const bool handled = QMainWindow::event(event);
+            // Qt reports every activation; the set-up belongs to the first one only.
+            if (!setUp_) {
+                setUp_ = true;
+                run(this, &TForm1::SetupScreen);
+                StringGrid1->setFocus(Qt::ActiveWindowFocusReason);
+            }
+            return handled;
+        }
+        case QEvent::LocaleChange:
+            applySystemDecimalSeparator();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    // The help window is a window of its own, not owned by this one, and would keep the
+    // program running; closing the main window ends the program, so it goes too.
+    HelpViewer::closeAll();
+}
+
+// ---- Handlers ------------------------------------------------------------------------
+
+void TForm1::OpenUpStringGrid() {
+    xtal::OpenUpStringGrid(table_);
+}
+
+void TForm1::SetupScreen(QObject* /*Sender*/) {
+    OpenUpStringGrid();
+    CurrentD = QDir::toNativeSeparators(QDir::currentPath());
+    RowCount() = 1;
+}
+
+TForm1::InputTexts TForm1::readInputs() const {
+    InputTexts in;
+    in.crystal = Edit1->text().toStdString();
+    in.lower = Edit3->text().toStdString();
+    in.upper = Edit4->text().toStdString();
+    in.multiplier = ComboBox1->currentText().toStdString();
+    in.comboNo = ComboBox2->currentIndex();
+    return in;
+}
+
+void TForm1::showResult(const PlanResult& result) {
+    QLineEdit* const fields[] = {Edit2, Edit5, Edit6, Edit7, Edit8};
+    for (std::size_t i = 0; i < result.fields.size(); ++i)
+        fields[i]->setText(QString::fromStdString(result.fields[i]));
+}
+
+void TForm1::Button1Click(QObject* /*Sender*/) {
+    OKtoPrint = false;
+    const InputTexts in = readInputs();
+    const PlanResult result = calculateSingle(in.planInput(), table_);  // throws, changing nothing
+    ComboNo = in.comboNo;
+    OKtoPrint = result.OKtoPrint;
+    showResult(result);
+}
+
+std::function<std::optional<QString>(QFileDialog&)> TForm1::openDialogHook;
+
+void TForm1::setFilenameX(const QString& name) {
+    FilenameX = name;
+    filenameXText_ = name.toStdString();
+}
+
+namespace {
+
+// Shows a busy cursor for as long as a list run takes.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+void TForm1::Button4Click(QObject* /*Sender*/) {
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name is taken as it is; a missing file shows when the run opens it.
+        OpenDialog1->setFileMode(QFileDialog::AnyFile);
+        OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+    }
+    OpenDialog1->setDirectory(CurrentD);
+    OpenDialog1->setDefaultSuffix(QStringLiteral("txt"));
+    OpenDialog1->setNameFilter(QStringLiteral("Text files (*.txt) (*.txt)"));
+    if (!FilenameX.isEmpty()) OpenDialog1->selectFile(QFileInfo(FilenameX).fileName());
+
+    std::optional<QString> chosen;
+    if (openDialogHook) {
+        chosen = openDialogHook(*OpenDialog1);
+    } else if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
+        chosen = OpenDialog1->selectedFiles().constFirst();
+    }
+    if (!chosen) return;
+    setFilenameX(*chosen);
+
+    // The run reads the controls once, works on the core alone and shows its outcome at
+    // the end: a list of a million lines must not repaint the window a million times.
+    const InputTexts in = readInputs();
+    ListRunState state;
+    state.crystal = in.crystal;
+    const QLineEdit* fields[5] = {Edit2, Edit5, Edit6, Edit7, Edit8};
+    for (int i = 0; i < 5; ++i) state.fields[static_cast<std::size_t>(i)] = fields[i]->text().toStdString();
+    const ListRunSettings settings{in.lower, in.upper, in.multiplier, in.comboNo};
+    BusyCursor busy;
+    try {
+        runCrystalList(QFile::encodeName(FilenameX).toStdString(), settings, table_, state);
+    } catch (...) {
+        showListRunState(state);
+        throw;
+    }
+    showListRunState(state);
+}
+
+void TForm1::showListRunState(const ListRunState& state) {
+    if (state.anyLineRun) Edit1->setText(QString::fromStdString(state.crystal));
+    if (state.anyResults) {
+        QLineEdit* fields[5] = {Edit2, Edit5, Edit6, Edit7, Edit8};
+        for (int i = 0; i < 5; ++i) {
+            fields[i]->setText(QString::fromStdString(state.fields[static_cast<std::size_t>(i)]));
+        }
+        ComboNo = ComboBox2->currentIndex();
+    }
+}
+
+void TForm1::Button2Click(QObject* /*Sender*/) {
+    printResults(table_, filenameXText_);
+}
+
+void TForm1::Button3Click(QObject* /*Sender*/) {
+    printerSetup(this);
+}
+
+void TForm1::Button5Click(QObject* /*Sender*/) {
+    ClearStringGrid(table_);
+    for (QLineEdit* e : {Edit2, Edit5, Edit6, Edit7, Edit8}) e->clear();
+    Edit1->setText(QLatin1String(kInitialCrystal));
+}
+
+void TForm1::Help1Click(QObject* /*Sender*/) {
+    HelpViewer::showHelpFile(CurrentD + QStringLiteral("/Quenta.chm"));
+}
+
+void TForm1::About1Click(QObject* /*Sender*/) {
+    QMessageBox box(this);
+    box.setWindowTitle(applicationTitle());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QLatin1String(kAboutText));
+    box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+
+}  // namespace xtal

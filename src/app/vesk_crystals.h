@@ -1,0 +1,129 @@
+// The main window TForm1 (unit VeskCrystals): its controls, their layout, the event
+// bindings and the handlers.
+//
+// Data flow: the input controls' texts -> PlanInput -> calculateSingle (calc/) -> the five
+// result texts back into the fields, the appended row into table() -> model()->sync()
+// -> StringGrid1. The window keeps no numbers of its own; every rule lives in the core.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "freq_plan.h"
+#include "results_table.h"
+
+class QAction;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+
+namespace xtal {
+
+class CompletingComboBox;
+class PushButton;
+class ResultsModel;
+class StringGrid;
+
+// The crystal field's text at start-up and after "Clear grid".
+inline constexpr const char* kInitialCrystal = "36.83333";
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- Handlers --------------------------------------------------------------------
+    // Each takes the object that raised the event. They fail by throwing, as the core
+    // does; the event bindings run them through the error box (error_box.h) and then
+    // hand the table's changes to the grid, so a handler only has to change the table.
+    void SetupScreen(QObject* Sender);
+    void Button1Click(QObject* Sender);  // "Calculate single"
+    void Button4Click(QObject* Sender);  // "Calculate from file"
+    void Button5Click(QObject* Sender);  // "Clear grid"
+    void Button2Click(QObject* Sender);  // "Print results"
+    void Button3Click(QObject* Sender);  // "Printer setup"
+    void Help1Click(QObject* Sender);
+    void About1Click(QObject* Sender);
+
+    // The results table's set-up: column widths and titles.
+    void OpenUpStringGrid();
+
+    // ---- For the handlers ----------------------------------------------------------
+    // The calculation's inputs as the controls hold them (texts as UTF-8); the
+    // PlanInput it gives points into it, so keep it alive while the input is used.
+    struct InputTexts {
+        std::string crystal, lower, upper, multiplier;
+        int32_t comboNo = -1;
+        PlanInput planInput() const { return {crystal, lower, upper, multiplier, comboNo}; }
+    };
+    InputTexts readInputs() const;
+    // Writes the five result texts into Edit2, Edit5, Edit6, Edit7, Edit8.
+    void showResult(const PlanResult& result);
+
+    ResultsTable& table() { return table_; }
+    ResultsModel* model() const { return model_; }
+    // The row cursor of the results table.
+    int32_t& RowCount() { return table_.RowCount; }
+    // Hands what changed in the table to the grid; the event bindings call it after
+    // every handler.
+    void syncTable();
+
+    // ---- Unit-level state ----------------------------------------------------------
+    QString CurrentD;   // the start directory, captured at the first activation
+    QString FilenameX;  // the crystal list file chosen last (set it with setFilenameX)
+    void setFilenameX(const QString& name);
+    int32_t ComboNo = 0;
+    bool OKtoPrint = false;
+
+    // ---- Controls (owned by the window) --------------------------------------------
+    QWidget* ClientArea;
+    StringGrid* StringGrid1;
+    QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
+    CompletingComboBox *ComboBox1, *ComboBox2;
+    PushButton *Button1, *Button2, *Button3, *Button4, *Button5;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
+        *Label10, *Label11, *Label12, *Label14;
+    QMenuBar* MainMenu1;
+    QMenu* Menu1;
+    QAction *Help1, *About1;
+    QFileDialog* OpenDialog1 = nullptr;  // made at the first run; keeps its last name
+
+    // Tests answer the file dialog through this instead of a person: it gets the dialog
+    // as the run has set it up and returns the chosen name, or nothing for Cancel.
+    static std::function<std::optional<QString>(QFileDialog&)> openDialogHook;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    using Handler = void (TForm1::*)(QObject*);
+    void bind(PushButton* button, Handler handler);
+    void bind(QAction* action, Handler handler);
+    void run(QObject* sender, Handler handler);
+
+    void createControls();
+    void orderTabs();
+
+    void showListRunState(const struct ListRunState& state);
+
+    ResultsTable table_;  // before model_, which reads it
+    std::string filenameXText_;  // FilenameX as the printout reads it, while it prints
+    ResultsModel* model_;
+    bool setUp_ = false;  // SetupScreen has run
+};
+
+// The one main window of the run, while it exists.
+extern TForm1* Form1;
+
+}  // namespace xtal
