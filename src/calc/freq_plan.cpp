@@ -45,9 +45,10 @@ PlanResult calculatePlan(std::string_view crystal, const PlanSettings& ps,
     // Nothing below can fail: every finite double rounds and writes within range.
     auto shown = [&](double v) { return ComboNo == 1 || (LowerF < v && v < UpperF); };
     auto show = [&](double v, std::string& field) {
-        const double rounded = static_cast<double>(RoundTo(v, -3));
+        long double thousandths = 0;
+        const double rounded = static_cast<double>(RoundTo3(v, thousandths));
         char text[kFloatTextMax];
-        field.assign(text, FloatToStr(rounded, text, fs));
+        field.assign(text, FloatToStrRounded3(rounded, thousandths, text, fs));
         out.OKtoPrint = true;
         return rounded;
     };

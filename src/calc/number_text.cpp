@@ -192,6 +192,12 @@ double readDouble(std::string_view text, const TFormatSettings& fs) {
     return storeDouble(StrToFloat(text, fs));
 }
 
+long double RoundTo3(long double value, long double& thousandths) {
+    ExtendedScope scope;
+    thousandths = roundToIntegral(value * 1000.0L);  // exact for every double
+    return thousandths * kPow10Neg[3];
+}
+
 long double RoundTo(long double value, int digit) {
     ExtendedScope scope;
     if (digit < -20 || digit > 20) return value;
@@ -534,6 +540,39 @@ std::size_t FloatToStr(long double value, char* out, const TFormatSettings& fs) 
         for (int i = 0; i < -E; ++i) *p++ = '0';
         std::memcpy(p, digits, static_cast<std::size_t>(count));
         p += count;
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::size_t FloatToStrRounded3(double rounded, long double thousandths, char* out,
+                               const TFormatSettings& fs) {
+    // Below 10^15 thousandths (10^12 in value) n/1000 has at most 15 significant digits,
+    // and the stored double lies within 1.2e-16 of it relatively: far less than half a
+    // unit in the 15th digit, so the general writing gives exactly n/1000's digits.
+    if (!(thousandths > -1e15L && thousandths < 1e15L)) return FloatToStr(rounded, out, fs);
+    if (thousandths == 0.0L) {
+        out[0] = '0';
+        return 1;
+    }
+    const bool negative = thousandths < 0;
+    auto n = static_cast<uint64_t>(negative ? -thousandths : thousandths);
+    int decimals = 3;
+    while (decimals > 0 && n % 10 == 0) {
+        n /= 10;
+        --decimals;
+    }
+    char digits[24];
+    int count = 0;
+    for (uint64_t v = n; v != 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+    while (count <= decimals) digits[count++] = '0';  // a leading "0" before the separator
+    char* p = out;
+    if (negative) *p++ = '-';
+    for (int i = count - 1; i >= decimals; --i) *p++ = digits[i];
+    if (decimals > 0) {
+        const std::string_view sep = fs.separator();
+        std::memcpy(p, sep.data(), sep.size());
+        p += sep.size();
+        for (int i = decimals - 1; i >= 0; --i) *p++ = digits[i];
     }
     return static_cast<std::size_t>(p - out);
 }

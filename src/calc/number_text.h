@@ -40,6 +40,14 @@ double readDouble(std::string_view text, const TFormatSettings& fs = FormatSetti
 // precision whatever the caller's rounding mode.
 long double RoundTo(long double value, int digit);
 
+// RoundTo(value, -3), also giving the integer n (value rounded to thousandths) it used.
+long double RoundTo3(long double value, long double& thousandths);
+
+// FloatToStr(rounded) for a result of RoundTo3 stored as double, written from its
+// thousandths: the same text, several times faster (a list run writes millions of them).
+std::size_t FloatToStrRounded3(double rounded, long double thousandths, char* out,
+                               const TFormatSettings& fs = FormatSettings);
+
 // Writes a number in the general format with 15 significant digits.
 std::string FloatToStr(long double value, const TFormatSettings& fs = FormatSettings);
 

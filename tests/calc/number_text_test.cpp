@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "errors.h"
 
@@ -264,6 +265,32 @@ TEST(FloatToStr, RoundTripsRoundedValuesToThreeDecimals) {
         if (n < 0) expected = "-" + expected;
         if (FloatToStr(x, kDot) != expected) {
             ADD_FAILURE() << n << " wrote " << FloatToStr(x, kDot);
+            break;
+        }
+    }
+}
+
+// The shortcut the calculation uses to write rounded results must give the very text the
+// general writing gives, at every magnitude and on both sides of its 10^12 limit.
+TEST(FloatToStr, RoundedShortcutWritesTheSameText) {
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> exponent(-7.0, 17.0);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    const double edges[] = {
+        0.0, -0.0, 0.0004, 0.0005, 0.0015, 999.9995, 1e12 - 0.001, 1e12, 999999999999.9995, 1e15};
+    std::vector<double> values(std::begin(edges), std::end(edges));
+    for (int i = 0; i < 300000; ++i) {
+        const double v = mantissa(rng) * std::pow(10.0, std::floor(exponent(rng)));
+        values.push_back(i % 2 ? -v : v);
+    }
+    for (const double v : values) {
+        long double n = 0;
+        const double rounded = static_cast<double>(RoundTo3(v, n));
+        char a[kFloatTextMax], b[kFloatTextMax];
+        const std::string shortcut(a, FloatToStrRounded3(rounded, n, a, kComma));
+        const std::string general(b, FloatToStr(rounded, b, kComma));
+        if (shortcut != general) {
+            ADD_FAILURE() << "v=" << v << " shortcut " << shortcut << " general " << general;
             break;
         }
     }
