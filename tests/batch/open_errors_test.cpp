@@ -117,6 +117,11 @@ TEST(OpenErrors, AccessDenied) {
 
 // Too many open files: a child whose descriptor limit leaves no room for the list.
 TEST(OpenErrors, TooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer runtime needs descriptors of its own (UBSan checks memory through a
+    // pipe) at the very moment none is left; the plain build runs this test.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     TempDir dir;
     const std::string path = dir.write("list.txt", "36.83333\n");
     const int rc = test::inChild([&]() -> int {
