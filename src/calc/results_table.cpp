@@ -176,11 +176,17 @@ void ResultsTable::markRow(int32_t r) {
 
 void ResultsTable::dropTrailingEmptyRows() {
     while (!rows_.empty() && rows_.back() == kEmptyRow) rows_.pop_back();
-    // Once no row holds text the pool's old records are garbage: give the memory back.
+    // Once no row holds text the records are garbage: give the memory back, but keep one
+    // chunk and a modest row index, so a table cleared and refilled again and again (a
+    // streaming front end) does not fault its pages in anew each time.
     if (rows_.empty()) {
-        rows_.shrink_to_fit();
-        chunks_.clear();
-        chunks_.shrink_to_fit();
+        if (rows_.capacity() > 65536) rows_.shrink_to_fit();
+        if (chunks_.size() > 1 || (!chunks_.empty() && chunks_.front().size != kChunkSize)) {
+            chunks_.clear();
+            chunks_.shrink_to_fit();
+        } else if (!chunks_.empty()) {
+            chunks_.front().used = 0;
+        }
     }
 }
 

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
             xtal::runCrystalList(file, settings, table, state, xtal::FormatSettings,
                                  [&out](xtal::ResultsTable& t, int32_t row) {
                                      putRow(out, t, row);
-                                     if (row >= 65536) xtal::ClearStringGrid(t);
+                                     if (row >= 16384) xtal::ClearStringGrid(t);
                                  });
         }
         for (std::string_view crystal : crystals) {
