@@ -1,0 +1,56 @@
+# The Debian package: `cpack -G DEB` in a build tree configured with
+# -DCMAKE_INSTALL_PREFIX=/usr gives xtalplan_<version>_<arch>.deb.
+
+# The package's version is the project's; its changelog must say so.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog xtal_changelog_top LIMIT_COUNT 1)
+if(NOT xtal_changelog_top MATCHES "^xtalplan \\(${PROJECT_VERSION}\\)")
+  message(WARNING "packaging/debian/changelog does not start with version ${PROJECT_VERSION}")
+endif()
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  message(STATUS "packaging: a Debian package wants -DCMAKE_INSTALL_PREFIX=/usr "
+                 "(now ${CMAKE_INSTALL_PREFIX})")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME xtalplan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The xtalplan authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "transmitter and receiver frequencies of old radio crystals")
+# Debian shows the description as it stands: lines under 80 columns, "." for an empty line.
+set(CPACK_PACKAGE_DESCRIPTION [[
+xtalplan helps radio amateurs re-use the quartz crystals of old
+crystal-controlled two-way radios. For a crystal frequency and the radio's
+crystal multiplier it shows the transmitter frequency and the four receiver
+frequencies the same crystal gives with a 10.7 MHz or a 21.4 MHz
+intermediate frequency, with the local oscillator injected low or high. Each
+value is tested against a band of interest, and the useful crystals are
+collected in a results table that can be filled from crystal list files and
+printed.
+.
+The package holds the window program xtalplan with its help book and the
+command-line tool xtalplan-cli.]])
+# A maintainer field is mandatory in a Debian package; this is a neutral placeholder.
+set(CPACK_PACKAGE_CONTACT "xtalplan authors <xtalplan@xtalplan.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+
+# Install with DESTDIR and the configured prefix, so that the rules written for /etc and the
+# prefix baked into the desktop entry hold inside the package as well.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The libraries the programs link (Qt 6 widgets, print support, chmlib, the C++ runtime)
+# come from dpkg-shlibdeps; the fonts the window and the printout name are added by hand.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(XTAL_GUI)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
+  # Printing goes through CUPS; without it only printing to a PDF file works.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+endif()
+
+include(CPack)
