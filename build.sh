@@ -13,6 +13,8 @@ packages=(
   fontconfig fonts-wine fonts-liberation
   poppler-utils
   cups cups-client printer-driver-cups-pdf
+  clang libclang-rt-14-dev
+  dpkg-dev file desktop-file-utils appstream groff-base
 )
 
 install_missing() {
@@ -35,7 +37,9 @@ install_missing() {
 
 # fonts-wine puts its Tahoma under /usr/share/wine/fonts, which fontconfig does not scan.
 install_font_config() {
-  local conf=/etc/fonts/conf.d/60-xtalplan-wine-fonts.conf
+  # A name of its own, so an installed xtalplan package (which links its copy as
+  # 60-xtalplan-wine-fonts.conf) and a checkout never take each other's file away.
+  local conf=/etc/fonts/conf.d/59-xtalplan-checkout-wine-fonts.conf
   if [[ -d /usr/share/wine/fonts && ! -f $conf && $(id -u) -eq 0 ]]; then
     cp "$root/packaging/60-xtalplan-wine-fonts.conf" "$conf"
     fc-cache -f >/dev/null 2>&1 || true
@@ -76,6 +80,8 @@ case ${1:-} in
       # The whole suite again under AddressSanitizer and UBSan.
       configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DXTAL_WERROR=ON -DXTAL_SANITIZE=ON -DXTAL_BENCH=OFF
       ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+      # Each libFuzzer target for 30 seconds on its seed corpus; a finding fails the run.
+      fuzz/run.sh 30
     fi
     ;;
   *)
