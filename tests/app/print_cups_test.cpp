@@ -20,16 +20,6 @@ namespace {
 
 const QString kNoDefault = QStringLiteral("There is no default printer currently selected");
 
-template <class F>
-QString printerError(F&& f) {
-    try {
-        f();
-    } catch (const EPrinter& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 QStringList pdfsIn(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
 }

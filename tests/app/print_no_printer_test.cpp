@@ -20,16 +20,6 @@ namespace {
 
 const QString kNoDefault = QStringLiteral("There is no default printer currently selected");
 
-template <class F>
-QString printerError(F&& f) {
-    try {
-        f();
-    } catch (const EPrinter& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 }  // namespace
 
 class PrintNoPrinterTest : public QObject {

@@ -48,17 +48,6 @@ void choosePdf(const QString& file, int dpi = 600, QPageSize::PageSizeId size = 
     if (!applied) throw std::runtime_error("printer choice not applied");
 }
 
-// The message of the EPrinter that `f` throws; empty when it throws none.
-template <class F>
-QString printerError(F&& f) {
-    try {
-        f();
-    } catch (const EPrinter& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 // A word's box in the surface's device pixels: pdftotext measures in points from the page's
 // corner, the surface draws from the printable area's corner. In text turned by a small
 // angle, pdftotext's boxes of the later words on a line grow upwards with their distance from

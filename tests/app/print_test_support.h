@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "printout.h"
 #include "results_table.h"
 
@@ -20,6 +21,17 @@ namespace xtal::test {
 
 // A table as the window has it after its set-up, with `rows` data rows appended
 // (row r: "r.5", then texts that make each cell recognisable).
+// The message of the EPrinter that `f` throws; empty when it throws none.
+template <class F>
+QString printerError(F&& f) {
+    try {
+        f();
+    } catch (const EPrinter& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 ResultsTable setUpTable(int rows);
 
 // Runs a program to its end (at most `timeoutMs`); its standard output, or an exception
