@@ -346,6 +346,7 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
 void runCrystalList(const std::string& path, const ListRunSettings& settings, ResultsTable& table,
                     ListRunState& state, const TFormatSettings& fs,
                     const RowAppendedFn& onRowAppended) {
+    // A list that cannot be opened has run no line: the state says so, not the last run.
     state.anyLineRun = false;
     state.anyResults = false;
     state.lineNo = 0;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "crystal_list.h"
 
 namespace xtal::test {
 
@@ -80,6 +83,19 @@ inline int inChild(const std::function<int()>& fn) {
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the window's crystal and result fields hold before a run, so a test can tell which
+// of them the run changed.
+using Fields = std::array<std::string, 5>;
+inline const Fields kBefore = {"b2", "b5", "b6", "b7", "b8"};
+inline const std::string kCrystalBefore = "before";
+
+inline ListRunState stateBefore() {
+    ListRunState s;
+    s.crystal = kCrystalBefore;
+    s.fields = kBefore;
+    return s;
 }
 
 }  // namespace xtal::test

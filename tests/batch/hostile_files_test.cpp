@@ -23,13 +23,14 @@
 namespace xtal {
 namespace {
 
+using test::Fields;
+using test::kBefore;
+using test::kCrystalBefore;
+using test::stateBefore;
 using test::TempDir;
-using Fields = std::array<std::string, 5>;
 
 const std::string NA(kNotApplicable);
 const Fields F36 = {"442", NA, "431.3", NA, NA};  // 36.83333 x 12, band 430..450
-const Fields kBefore = {"b2", "b5", "b6", "b7", "b8"};
-const std::string kCrystalBefore = "before";
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -85,13 +86,6 @@ ResultsTable tableWithOneRow() {
     t.RowCount = 1;
     calculateSingle({"36.83333", "430", "450", "12", -1}, t, kStop);
     return t;
-}
-
-ListRunState stateBefore() {
-    ListRunState s;
-    s.crystal = kCrystalBefore;
-    s.fields = kBefore;
-    return s;
 }
 
 // Row r's crystal cell, or "" when the row was never written.

@@ -14,16 +14,17 @@ namespace {
 
 using test::TempDir;
 using Row = std::array<std::string, kColCount>;
-using Fields = std::array<std::string, 5>;
+using test::Fields;
+using test::kBefore;
+using test::kCrystalBefore;
+using test::stateBefore;
 
 const std::string NA(kNotApplicable);
 
 // Results with the default settings (band 430..450, multiplier 12, "Show useful").
-const Fields F36 = {"442", NA, "431.3", NA, NA};        // 36.83333 x 12 = 441.99996
-const Fields F37 = {"446.4", NA, "435.7", NA, NA};      // 37.2 x 12 = 446.4
-const Fields F12 = {NA, NA, NA, NA, NA};                // 12.5 x 12 = 150: nothing shown
-const Fields kBefore = {"b2", "b5", "b6", "b7", "b8"};  // the fields before the run
-const std::string kCrystalBefore = "before";
+const Fields F36 = {"442", NA, "431.3", NA, NA};    // 36.83333 x 12 = 441.99996
+const Fields F37 = {"446.4", NA, "435.7", NA, NA};  // 37.2 x 12 = 446.4
+const Fields F12 = {NA, NA, NA, NA, NA};            // 12.5 x 12 = 150: nothing shown
 
 // The full stop as decimal separator, whatever the process's locale gave.
 TFormatSettings fullStop() {
@@ -50,13 +51,6 @@ ResultsTable setUpTable() {
     OpenUpStringGrid(t);
     t.RowCount = 1;
     return t;
-}
-
-ListRunState stateBefore() {
-    ListRunState s;
-    s.crystal = kCrystalBefore;
-    s.fields = kBefore;
-    return s;
 }
 
 Outcome run(const std::string& path, const ListRunSettings& settings, ResultsTable& table,
