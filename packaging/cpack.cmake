@@ -44,7 +44,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the programs link (Qt 6 widgets, print support, chmlib, the C++ runtime)
+# The libraries the programs link (Qt 6 widgets, print support, libmspack, the C++ runtime)
 # come from dpkg-shlibdeps; the fonts the window and the printout name are added by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(XTAL_GUI)

@@ -143,6 +143,8 @@ private slots:
     void unreadableFileShowsTextInWindow_data();
     void unreadableFileShowsTextInWindow();
     void damagedFileDegradesWithoutCrash();
+    void damagedStructuresEndInPageOrCannotOpen_data();
+    void damagedStructuresEndInPageOrCannotOpen();
     void showsDefaultTopicTitleAndContents();
     void followsLinksInsideTheFile();
     void loadsResourcesOnlyFromTheFile_data();
@@ -203,13 +205,11 @@ void HelpViewerTest::unreadableFileShowsTextInWindow_data() {
     // The compressed pages sit at the end of the file; directory and #SYSTEM stay readable.
     QTest::newRow("pages cut off") << "file" << fixture.left(9000);
     QTest::newRow("last byte missing") << "file" << fixture.chopped(1);
-    // Structures the CHM library takes on trust.
-    QTest::newRow("leaf chunk listing itself as next") << "file" << patched("PMGL", {{0x10, 0}});
-    QTest::newRow("chunk free space beyond the chunk") << "file" << patched("PMGL", {{4, 0x10000}});
     // Stored in units of 32 KiB: a 4 MiB window, which the decoder does not support.
     QTest::newRow("decoder window too large")
         << "file" << patched("LZXC", {{8, 0x40}, {0x0C, 0x80}});
-    QTest::newRow("no windows per reset") << "file" << patched("LZXC", {{0x10, 0}});
+    // Only the standard GUIDs and the one byte chmcmd writes differently are taken.
+    QTest::newRow("foreign header GUID") << "file" << patched("ITSF", {{0x2C, 0x7C01FD12}});
 }
 
 void HelpViewerTest::unreadableFileShowsTextInWindow() {
@@ -240,7 +240,7 @@ void HelpViewerTest::unreadableFileShowsTextInWindow() {
 }
 
 void HelpViewerTest::damagedFileDegradesWithoutCrash() {
-    // Bytes flipped all over the file: whatever chmlib still reads is shown, nothing more.
+    // Bytes flipped all over the file: whatever can still be read is shown, nothing more.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Quenta.chm"));
@@ -261,6 +261,88 @@ void HelpViewerTest::damagedFileDegradesWithoutCrash() {
         else
             QVERIFY(!viewer->currentPage().isEmpty());
         QCOMPARE(helpWindows(), 1);
+    }
+}
+
+void HelpViewerTest::damagedStructuresEndInPageOrCannotOpen_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("outcome");  // "page": a page of the book; "refused": cannot open
+    const QByteArray fixture = fixtureBytes(QStringLiteral("fixture.chm"));
+    // The fixture with little-endian words (4 or 8 bytes) replaced at distances after `marker`.
+    auto patched = [&](const QByteArray& marker,
+                       std::initializer_list<std::pair<int, quint64>> words, int width = 4) {
+        QByteArray bytes = fixture;
+        const qsizetype at = bytes.indexOf(marker);
+        if (at < 0) return QByteArray();
+        for (const auto& [distance, value] : words)
+            for (int i = 0; i < width; ++i)
+                bytes[at + distance + i] = char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    // The reset table: version 2, two blocks, 8-byte entries from 0x28.
+    const QByteArray resetTable("\x02\0\0\0\x02\0\0\0\x08\0\0\0\x28\0\0\0", 16);
+    QVERIFY(fixture.indexOf(resetTable) > 0);
+    // The directory entry of /intro.html: section 1, offset, then its length (315, two bytes).
+    const QByteArray introEntry("/intro.html\x01\x95\x3f\x82\x3b", 16);
+    QVERIFY(fixture.indexOf(introEntry) > 0);
+    QByteArray introTooLong = fixture;
+    introTooLong.replace(fixture.indexOf(introEntry) + 14, 2, "\xff\x7f");
+
+    // Truncated.
+    QTest::newRow("cut inside the directory header") << fixture.left(0x90) << "refused";
+    QTest::newRow("cut inside the compressed pages")
+        << fixture.left(fixture.size() - 600) << "refused";
+    // Directory chunks.
+    QTest::newRow("more chunks than the file holds")
+        << patched("ITSP", {{0x2C, 0xFFFF}}) << "refused";
+    QTest::newRow("last leaf chunk far past the end")
+        << patched("ITSP", {{0x24, 0xFFFFFFF0}}) << "refused";
+    QTest::newRow("chunk too small for its header") << patched("ITSP", {{0x10, 8}}) << "refused";
+    QTest::newRow("entry count beyond the chunk")
+        << patched("PMGL", {{0x1000 - 2, 0xFFFF}}, 2) << "page";
+    QTest::newRow("chunk free space beyond the chunk") << patched("PMGL", {{4, 0x10000}}) << "page";
+    // Loops in the directory: the book's index is never walked, the leaf chunks are read in turn.
+    QTest::newRow("leaf chunk listing itself as next") << patched("PMGL", {{0x10, 0}}) << "page";
+    QTest::newRow("index root on the leaf chunk, deeper tree")
+        << patched("ITSP", {{0x18, 2}, {0x1C, 0}}) << "page";
+    // LZX control data and reset table.
+    QTest::newRow("no windows per reset") << patched("LZXC", {{0x10, 0}}) << "page";
+    QTest::newRow("reset interval not whole frames")
+        << patched("LZXC", {{8, 1}, {0x0C, 0x1234}}) << "refused";
+    QTest::newRow("reset table block far past the data")
+        << patched(resetTable, {{0x28, 0x7FFFFFFFFFFF0000ull}}, 8) << "refused";
+    QTest::newRow("reset table frame length wrong")
+        << patched(resetTable, {{0x20, 0x1234}}, 8) << "refused";
+    // Huge claimed lengths.
+    QTest::newRow("reset table claims a huge stream")
+        << patched(resetTable, {{0x10, 0x7FFFFFFFFFFFFFFFull}}, 8) << "refused";
+    QTest::newRow("header claims a huge file")
+        << patched("ITSF", {{0x68, 1ull << 62}}, 8) << "page";
+    QTest::newRow("default page claims more than the stream holds") << introTooLong << "page";
+}
+
+void HelpViewerTest::damagedStructuresEndInPageOrCannotOpen() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, outcome);
+    QVERIFY(!bytes.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Quenta.chm"));
+    QVERIFY(writeFile(path, bytes));
+
+    HelpViewer::showHelpFile(path);
+    HelpViewer* viewer = HelpViewer::current();
+    QVERIFY(viewer);
+    QCOMPARE(visibleDialogs(), 0);
+    if (outcome == QLatin1String("refused")) {
+        QVERIFY(!viewer->isFileOpen());
+        QCOMPARE(viewer->browser()->toPlainText(), HelpViewer::cannotOpenText(path));
+    } else {
+        QVERIFY(viewer->isFileOpen());
+        // Whatever page is shown is one of the book's, whole.
+        QVERIFY(!viewer->currentPage().isEmpty());
+        QVERIFY2(viewer->browser()->toPlainText().contains(QLatin1String("Fixture")),
+                 qPrintable(viewer->browser()->toPlainText()));
     }
 }
 
@@ -735,10 +817,25 @@ void HelpViewerTest::archiveRefusesWhatItCannotRead() {
     QVERIFY(!archive.isOpen());
     QVERIFY(!archive.read(QStringLiteral("/intro.html")));
 
+    // The fixture is as chmcmd writes it, with 0x10 where the second header GUID has 0x11; it
+    // opens, and the file itself is left as it was.
+    const QByteArray asWritten = fixtureBytes(QStringLiteral("fixture.chm"));
+    QCOMPARE(asWritten.at(0x28), '\x10');
     QVERIFY(archive.open(fixturePath(QStringLiteral("fixture.chm"))));
+    QCOMPARE(fixtureBytes(QStringLiteral("fixture.chm")), asWritten);
     const auto page = archive.read(QStringLiteral("/intro.html"));
     QVERIFY(page);
     QCOMPARE(*page, fixtureBytes(QStringLiteral("intro.html")));
+    // Links and records name objects in any case.
+    QCOMPARE(archive.read(QStringLiteral("/Pages/DETAILS.html")),
+             archive.read(QStringLiteral("/pages/details.html")));
+    QVERIFY(archive.read(QStringLiteral("/Pages/DETAILS.html")));
+    // The standard header opens as well.
+    QByteArray standard = asWritten;
+    standard[0x28] = '\x11';
+    QVERIFY(archive.openBytes(standard));
+    QCOMPARE(archive.read(QStringLiteral("/intro.html")), page);
+    QVERIFY(archive.open(fixturePath(QStringLiteral("fixture.chm"))));
     QVERIFY(!archive.read(QStringLiteral("/none.html")));
     QVERIFY(!archive.read(QStringLiteral("/") + QString(600, QLatin1Char('a'))));
     QVERIFY(archive.objectPaths(100).contains(QStringLiteral("/pages/details.html")));
