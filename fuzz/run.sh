@@ -10,7 +10,7 @@ root=$PWD
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_number_text fuzz_plan fuzz_crystal_list)
+((${#targets[@]})) || targets=(fuzz_number_text fuzz_plan fuzz_crystal_list fuzz_help_book)
 build=${XTAL_FUZZ_BUILD:-$root/build-fuzz}
 findings=$build/findings # reproducers of findings, kept for the developer
 
@@ -26,9 +26,12 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   cp fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
   log=$work/log
+  # A help book is a container: its seeds are whole books of about 11 KiB.
+  max_len=4096
+  [[ $t == fuzz_help_book ]] && max_len=65536
   # The status is taken from the fuzzer itself, not from a filter after it in a pipe.
   rc=0
-  "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" >"$log" 2>&1 || rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
