@@ -28,6 +28,15 @@ if grep -E '^(Warning|Error)' "$work/log" >&2; then
   echo "build_chm.sh: fix the help pages above" >&2
   exit 1
 fi
+# chmcmd writes the second header GUID ({7C01FD11-...}) with 0x10 as its first byte, a copy of
+# the first GUID's; other readers check it. Byte 0x28 is set to the standard 0x11.
+guid=$(od -An -tx1 -j40 -N1 "$work/Quenta.chm" | tr -d ' ')
+if [ "$guid" = 10 ]; then
+  printf '\021' | dd of="$work/Quenta.chm" bs=1 seek=40 count=1 conv=notrunc 2>/dev/null
+elif [ "$guid" != 11 ]; then
+  echo "build_chm.sh: unexpected header GUID byte 0x$guid in the compiled book" >&2
+  exit 1
+fi
 mkdir -p "$(dirname "$out")"
 cp "$work/Quenta.chm" "$out.tmp"
 mv "$out.tmp" "$out"
