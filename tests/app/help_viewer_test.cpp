@@ -48,6 +48,15 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Writes `bytes` as Quenta.chm into `dir` and shows it in the help window; the book's path, or
+// empty when it could not be written.
+QString showBook(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath(QStringLiteral("Quenta.chm"));
+    if (!dir.isValid() || !writeFile(path, bytes)) return {};
+    HelpViewer::showHelpFile(path);
+    return path;
+}
+
 int visibleDialogs() {
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -326,11 +335,8 @@ void HelpViewerTest::damagedStructuresEndInPageOrCannotOpen() {
     QFETCH(QString, outcome);
     QVERIFY(!bytes.isEmpty());
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Quenta.chm"));
-    QVERIFY(writeFile(path, bytes));
-
-    HelpViewer::showHelpFile(path);
+    const QString path = showBook(dir, bytes);
+    QVERIFY(!path.isEmpty());
     HelpViewer* viewer = HelpViewer::current();
     QVERIFY(viewer);
     QCOMPARE(visibleDialogs(), 0);
@@ -526,11 +532,7 @@ void HelpViewerTest::bookNamingNothingOpensAtItsFirstPage() {
         bytes[at] = '\x7f';
     }
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Quenta.chm"));
-    QVERIFY(writeFile(path, bytes));
-
-    HelpViewer::showHelpFile(path);
+    QVERIFY(!showBook(dir, bytes).isEmpty());
     HelpViewer* viewer = HelpViewer::current();
     QVERIFY(viewer);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Help"));
