@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageSize>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTest>
@@ -187,6 +188,23 @@ private slots:
         QCOMPARE(QPrinterInfo::defaultPrinterName(), queue_);
         QCOMPARE(pdfsIn(out_), QStringList());
         printsAndLandsAtQueueResolution();
+
+        // A resolution chosen in the set-up's dialog (Qt keeps the queue's options under a
+        // private key of its print engine) wins over the queue's default.
+        QtPrinterSurface& s = QtPrinterSurface::instance();
+        const int queueDpi = s.resolution();
+        const int chosenDpi = queueDpi == 600 ? 1200 : 600;
+        QVERIFY(s.choosePrinter([&](QPrinter& p) {
+            p.printEngine()->setProperty(
+                QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                QStringList{QStringLiteral("Resolution"), QStringLiteral("%1dpi").arg(chosenDpi)});
+            return true;
+        }));
+        QCOMPARE(s.printer().printerName(), queue_);
+        QCOMPARE(s.resolution(), chosenDpi);
+        const double leftPoints =
+            qEnvironmentVariable("XTAL_CUPS_MARGINS").section(' ', 0, 0).toDouble();
+        QCOMPARE(s.printableArea().left(), int(std::lround(leftPoints * chosenDpi / 72)));
     }
 
     void refusedJobIsReported() {
