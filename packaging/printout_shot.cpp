@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         --argc;
     }
     if (argc < 3) {
-        std::fputs("usage: xtalplan-printout-shot OUT.pdf|-P QUEUE LIST.txt [CRYSTAL...]\n", stderr);
+        std::fputs("usage: xtalplan-printout-shot OUT.pdf|-P QUEUE LIST.txt [CRYSTAL...]\n",
+                   stderr);
         return 2;
     }
     QApplication app(argc, argv);
