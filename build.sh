@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libmspack-dev
   fontconfig fonts-wine fonts-liberation
   poppler-utils
-  cups cups-client printer-driver-cups-pdf
+  cups cups-client printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream groff-base
 )

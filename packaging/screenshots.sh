@@ -2,7 +2,9 @@
 # Takes the README's pictures on a virtual display (Xvfb):
 #   docs/window.png     the window after three clicks on "Calculate single"
 #   docs/printout.png   the top of a printed page, after "Calculate from file" with
-#                       help/example-crystals.txt, printed to PDF by the program's printing code
+#                       help/example-crystals.txt, printed to PDF by the program's printing code;
+#                       with XTAL_SHOT_QUEUE=NAME and XTAL_SHOT_QUEUE_OUT=DIR, printed on that
+#                       CUPS queue (a cups-pdf queue at 600 dpi writing into DIR) instead
 # Usage: packaging/screenshots.sh [BUILD_DIR]    (default: build-pkg, configured if missing)
 # Needs: xvfb, xdotool, imagemagick (import, convert), poppler-utils (pdftoppm).
 set -euo pipefail
@@ -67,8 +69,17 @@ import -window "$win" "$work/window.png"
 convert "$work/window.png" -strip "$out/window.png"
 
 # ---- The printout -----------------------------------------------------------------------
-QT_QPA_PLATFORM=offscreen "$build/packaging/xtalplan-printout-shot" "$work/page.pdf" \
-  "$root/help/example-crystals.txt"
+if [[ -n ${XTAL_SHOT_QUEUE:-} ]]; then
+  rm -f "$XTAL_SHOT_QUEUE_OUT"/*.pdf
+  QT_QPA_PLATFORM=offscreen "$build/packaging/xtalplan-printout-shot" -P "$XTAL_SHOT_QUEUE" \
+    "$root/help/example-crystals.txt"
+  for _ in $(seq 100); do compgen -G "$XTAL_SHOT_QUEUE_OUT/*.pdf" >/dev/null && break; sleep 0.2; done
+  sleep 1  # cups-pdf may still be writing
+  cp "$XTAL_SHOT_QUEUE_OUT"/*.pdf "$work/page.pdf"
+else
+  QT_QPA_PLATFORM=offscreen "$build/packaging/xtalplan-printout-shot" "$work/page.pdf" \
+    "$root/help/example-crystals.txt"
+fi
 pdftoppm -r 110 -f 1 -l 1 -x 0 -y 0 -W 910 -H 205 -png "$work/page.pdf" "$work/page"
 convert "$work"/page*.png -strip -bordercolor '#b0b0b0' -border 1 "$out/printout.png"
 

@@ -1,7 +1,12 @@
 // The Qt printing adapter: QPrinter/QPainter behind the printout's surface, and the set-up.
 #include "qt_printer.h"
 
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -11,11 +16,16 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "errors.h"
@@ -52,11 +62,172 @@ void makeTahomaAvailable() {
     }
 }
 
-// The system's default printer, when it is one of the system's printers.
+// What a CUPS request left behind when it failed, as the one error box shows a system error:
+// the status number, then the scheduler's or the library's own words for it.
+[[noreturn]] void throwSystemError() {
+    char head[64];
+    std::snprintf(head, sizeof head, "System Error.  Code: %d.", static_cast<int>(cupsLastError()));
+    throw EPrinter(std::string(head) + "\n" + cupsLastErrorString());
+}
+
+// Whether the scheduler answers at all: asks it for its default printer. An answer of "none"
+// is an answer; anything else (no connection, a broken reply) is a system error.
+void requireScheduler() {
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    const ipp_status_t status = cupsLastError();
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND)
+        throwSystemError();
+}
+
+// The libcups objects this file holds, each freed with its own function.
+struct DestFree {
+    void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+};
+using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+struct DestInfoFree {
+    void operator()(cups_dinfo_t* d) const { cupsFreeDestInfo(d); }
+};
+using DestInfo = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
+
+// A set of job options.
+struct CupsOptions {
+    int count = 0;
+    cups_option_t* options = nullptr;
+    CupsOptions() = default;
+    CupsOptions(const CupsOptions&) = delete;
+    CupsOptions& operator=(const CupsOptions&) = delete;
+    ~CupsOptions() { cupsFreeOptions(count, options); }
+    void add(const char* name, const char* value) {
+        count = cupsAddOption(name, value, count, &options);
+    }
+    bool has(const char* name) const { return cupsGetOption(name, count, options) != nullptr; }
+};
+
+// The system's default printer, when it is one of the system's printers; empty when the
+// system names none. Throws the system error when the scheduler cannot be asked.
 QString systemDefaultPrinter() {
-    const QString name = QPrinterInfo::defaultPrinterName();
-    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name)) return {};
-    return name;
+    const Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    if (dest) return QString::fromUtf8(dest->name);
+    // libcups says "no default" also when it could not reach the scheduler at all.
+    requireScheduler();
+    return {};
+}
+
+// The queue by its name: "Printer selected is not valid" when the scheduler no longer has it.
+Dest queueNamed(const QString& name) {
+    Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr));
+    if (dest) return dest;
+    requireScheduler();
+    throw EPrinter(kPrinterNotValid);
+}
+
+// Dots per inch from a resolution text of a PPD ("600dpi", "300x600dpi", "118dpc"): the
+// vertical one, by which point sizes become heights. 0 when the text is none of these.
+int dpiFromText(const char* text) {
+    if (!text) return 0;
+    int x = 0, y = 0;
+    char unit[8] = {};
+    if (std::sscanf(text, "%dx%d%7s", &x, &y, unit) == 3) {
+        // both given
+    } else if (std::sscanf(text, "%d%7s", &x, unit) == 2) {
+        y = x;
+    } else {
+        return 0;
+    }
+    if (y <= 0) return 0;
+    if (std::strcmp(unit, "dpi") == 0) return y;
+    if (std::strcmp(unit, "dpc") == 0 || std::strcmp(unit, "dpcm") == 0)
+        return static_cast<int>(std::lround(y * 2.54));
+    return 0;
+}
+
+// The resolution a job on the queue prints at: the PPD's Resolution as the queue's own
+// options and the set-up's choices mark it (its DefaultResolution when nobody chose), else
+// the IPP printer-resolution the choices name or the queue's printer-resolution-default.
+//
+// The PPD calls are deprecated in libcups, but a PPD queue's IPP attributes do not carry its
+// resolution: the scheduler reports 300 dpi for every one of them, whatever the PPD says.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+int ppdResolution(cups_dest_t* dest, const CupsOptions& chosen) {
+    char ppdPath[1024] = {};
+    time_t modified = 0;
+    int dpi = 0;
+    if (cupsGetPPD3(CUPS_HTTP_DEFAULT, dest->name, &modified, ppdPath, sizeof ppdPath) ==
+        HTTP_STATUS_OK) {
+        if (ppd_file_t* ppd = ppdOpenFile(ppdPath)) {
+            ppdMarkDefaults(ppd);
+            cupsMarkOptions(ppd, dest->num_options, dest->options);
+            cupsMarkOptions(ppd, chosen.count, chosen.options);
+            if (const ppd_choice_t* c = ppdFindMarkedChoice(ppd, "Resolution"))
+                dpi = dpiFromText(c->choice);
+            if (dpi == 0)
+                if (const ppd_attr_t* a = ppdFindAttr(ppd, "DefaultResolution", nullptr))
+                    dpi = dpiFromText(a->value);
+            ppdClose(ppd);
+        }
+        unlink(ppdPath);
+    }
+    return dpi;
+}
+#pragma GCC diagnostic pop
+
+int queueResolution(cups_dest_t* dest, cups_dinfo_t* info, const CupsOptions& chosen) {
+    int dpi = ppdResolution(dest, chosen);
+    if (dpi > 0) return dpi;
+    if (const char* named = cupsGetOption("printer-resolution", chosen.count, chosen.options))
+        if ((dpi = dpiFromText(named)) > 0) return dpi;
+    if (info) {
+        if (ipp_attribute_t* a =
+                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int y = 0;
+            ippGetResolution(a, 0, &y, &units);
+            if (y > 0) return units == IPP_RES_PER_CM ? static_cast<int>(std::lround(y * 2.54)) : y;
+        }
+    }
+    return 600;  // a queue that names no resolution at all
+}
+
+// The job options chosen in the set-up's dialog (Qt keeps them as name, value, name, ...).
+void addChosenOptions(const QPrinter& printer, CupsOptions& to) {
+    const QStringList pairs = printer.printEngine()->property(kCupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+        to.add(pairs[i].toUtf8().constData(), pairs[i + 1].toUtf8().constData());
+}
+
+// Hundredths of a millimetre (CUPS's unit for paper) to device units.
+int fromHundredthsMm(int v, int dpi) {
+    return static_cast<int>(std::lround(v * static_cast<double>(dpi) / 2540.0));
+}
+
+// The layout's geometry on a queue: its resolution, and the printable area of the chosen
+// paper as the queue reports it, turned with the orientation. Landscape pages are the
+// portrait sheet turned a quarter counter-clockwise, as CUPS turns them.
+QtPrinterSurface::Geometry queueGeometry(const QPrinter& printer, const CupsOptions& chosen) {
+    const Dest dest = queueNamed(printer.printerName());
+    const DestInfo info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    QtPrinterSurface::Geometry g;
+    g.dpi = queueResolution(dest.get(), info.get(), chosen);
+
+    const QPageLayout& layout = printer.pageLayout();
+    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    QMargins m;  // portrait: left, top, right, bottom
+    cups_size_t size{};
+    if (info && cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
+                                       static_cast<int>(std::lround(mm.width() * 100)),
+                                       static_cast<int>(std::lround(mm.height() * 100)),
+                                       CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        m = QMargins(fromHundredthsMm(size.left, g.dpi), fromHundredthsMm(size.top, g.dpi),
+                     fromHundredthsMm(size.right, g.dpi), fromHundredthsMm(size.bottom, g.dpi));
+        g.media = size.media;
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        m = QMargins(m.bottom(), m.left(), m.top(), m.right());
+    const QRect sheet =
+        QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF()).fullRectPixels(g.dpi);
+    g.printable = sheet.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+    return g;
 }
 
 // Copies what a printer choice consists of. The output format and the printer go first:
@@ -97,10 +268,16 @@ QString toQString(std::string_view text) {
 }
 
 // Positions count from the printable area's corner, not the paper's: no full-page mode.
+// Print to file works at 600 dpi unless a choice says otherwise.
 std::unique_ptr<QPrinter> newPrinter() {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setFullPage(false);
+    printer->setResolution(600);
     return printer;
+}
+
+bool printsToFile(const QPrinter& p) {
+    return p.outputFormat() == QPrinter::PdfFormat;
 }
 
 }  // namespace
@@ -112,6 +289,15 @@ struct QtPrinterSurface::FontCache {
     int dpi = 0;
     bool valid = false;
     QFont font;
+};
+
+// The scheduler's side of a job on a queue: the job it created, and the PDF its pages are
+// drawn into until the job is handed over.
+struct QtPrinterSurface::QueueJob {
+    QByteArray queue;
+    QByteArray title;
+    int id = 0;
+    QTemporaryFile pages;
 };
 
 QtPrinterSurface& QtPrinterSurface::instance() {
@@ -132,7 +318,7 @@ QtPrinterSurface::QtPrinterSurface()
 
 QtPrinterSurface::~QtPrinterSurface() {
     // A job still open here is handed over rather than lost.
-    if (painter_ && painter_->isActive()) painter_->end();
+    Abort();
 }
 
 bool QtPrinterSurface::printing() const {
@@ -151,27 +337,156 @@ void QtPrinterSurface::ensureCurrentPrinter() {
     if (printer_->outputFormat() != QPrinter::NativeFormat || printer_->printerName() != name)
         throw EPrinter(kPrinterNotValid);
     printerKnown_ = true;
+    geometry_.reset();
+}
+
+const QtPrinterSurface::Geometry& QtPrinterSurface::geometry() {
+    if (!geometry_) {
+        ensureCurrentPrinter();
+        if (printsToFile(*printer_)) {
+            geometry_ = Geometry{
+                printer_->resolution(), printer_->pageRect(QPrinter::DevicePixel).toRect(), {}};
+        } else {
+            CupsOptions chosen;
+            addChosenOptions(*printer_, chosen);
+            geometry_ = queueGeometry(*printer_, chosen);
+        }
+    }
+    return *geometry_;
+}
+
+int QtPrinterSurface::resolution() {
+    return geometry().dpi;
+}
+
+QRect QtPrinterSurface::printableArea() {
+    return geometry().printable;
+}
+
+QPaintDevice& QtPrinterSurface::measuringDevice() {
+    if (printsToFile(*printer_)) return *printer_;
+    // A queue's texts are measured on a PDF at its resolution, as they will be drawn.
+    const int dpi = geometry().dpi;
+    if (!queuePage_ || queuePage_->resolution() != dpi) {
+        queuePage_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        queuePage_->setOutputFormat(QPrinter::PdfFormat);
+        queuePage_->setResolution(dpi);
+    }
+    return *queuePage_;
 }
 
 void QtPrinterSurface::BeginDoc() {
     if (printing()) throw EPrinter(kPrintingInProgress);
     ensureCurrentPrinter();
     QPrinter& p = *printer_;
-    if (p.outputFormat() == QPrinter::PdfFormat) {
-        if (p.outputFileName().isEmpty()) throw EPrinter(kPrinterNotValid);
-    } else if (!p.isValid() || QPrinterInfo::printerInfo(p.printerName()).isNull()) {
-        // The chosen printer has left the system since it was chosen.
-        throw EPrinter(kPrinterNotValid);
+    // The queue, its resolution and paper are asked afresh for every job: they may have
+    // changed since the last one.
+    geometry_.reset();
+    if (!printsToFile(p)) {
+        beginQueueJob();
+        painter_->setPen(Qt::black);
+        return;
     }
+    if (p.outputFileName().isEmpty()) throw EPrinter(kPrinterNotValid);
     p.setFullPage(false);
     p.setDocName(QString::fromStdString(Title()));
+    geometry();
     if (!painter_->begin(&p)) throw EPrinter(kPrinterNotValid);
     painter_->setPen(Qt::black);
 }
 
+void QtPrinterSurface::beginQueueJob() {
+    CupsOptions options;
+    addChosenOptions(*printer_, options);
+    const Geometry& g = geometry();
+
+    auto job = std::make_unique<QueueJob>();
+    job->queue = printer_->printerName().toUtf8();
+    job->title = QByteArray::fromStdString(Title());
+    if (!job->pages.open()) throw EPrinter(kPrinterNotValid);
+
+    // The pages are laid out for this paper's printable area already: CUPS is to put them
+    // on the sheet as they are.
+    if (!g.media.empty() && !options.has("media") && !options.has("PageSize"))
+        options.add("media", g.media.c_str());
+    options.add("print-scaling", "none");
+    if (printer_->copyCount() > 1) {
+        options.add("copies", QByteArray::number(printer_->copyCount()).constData());
+        options.add("multiple-document-handling", printer_->collateCopies()
+                                                      ? "separate-documents-collated-copies"
+                                                      : "separate-documents-uncollated-copies");
+    }
+    switch (printer_->duplex()) {
+        case QPrinter::DuplexNone:
+            options.add("sides", "one-sided");
+            break;
+        case QPrinter::DuplexLongSide:
+            options.add("sides", "two-sided-long-edge");
+            break;
+        case QPrinter::DuplexShortSide:
+            options.add("sides", "two-sided-short-edge");
+            break;
+        case QPrinter::DuplexAuto:
+            break;
+    }
+
+    // Created first, so a queue that takes no jobs is known before anything is drawn.
+    job->id = cupsCreateJob(CUPS_HTTP_DEFAULT, job->queue.constData(), job->title.constData(),
+                            options.count, options.options);
+    if (job->id == 0) {
+        requireScheduler();
+        throw EPrinter(kNotPrinting);
+    }
+
+    auto page = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    page->setOutputFormat(QPrinter::PdfFormat);
+    page->setOutputFileName(job->pages.fileName());
+    page->setResolution(g.dpi);
+    page->setFullPage(true);
+    page->setPageLayout(QPageLayout(printer_->pageLayout().pageSize(),
+                                    printer_->pageLayout().orientation(), QMarginsF()));
+    page->setDocName(QString::fromStdString(Title()));
+    if (!painter_->begin(page.get())) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id, 0);
+        throw EPrinter(kPrinterNotValid);
+    }
+    painter_->translate(g.printable.topLeft());
+    queuePage_ = std::move(page);
+    queueJob_ = std::move(job);
+}
+
+// Ends the drawing and hands the pages to the scheduler. Unless `quietly`, a job the
+// scheduler does not take is reported: "Printer is not currently printing", or the system
+// error when it cannot be reached.
+void QtPrinterSurface::endQueueJob(bool quietly) {
+    painter_->end();
+    const std::unique_ptr<QueueJob> job = std::move(queueJob_);
+    if (!job) return;
+    QFile& pdf = job->pages;
+    bool sent = pdf.seek(0) && cupsStartDocument(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id,
+                                                 job->title.constData(), CUPS_FORMAT_PDF,
+                                                 1) == HTTP_STATUS_CONTINUE;
+    while (sent) {
+        const QByteArray chunk = pdf.read(1 << 16);
+        if (chunk.isEmpty()) break;
+        sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(),
+                                    static_cast<size_t>(chunk.size())) == HTTP_STATUS_CONTINUE;
+    }
+    // Finished in any case: the request must be read to its end before the next one.
+    const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, job->queue.constData());
+    if (sent && status <= IPP_STATUS_OK_EVENTS_COMPLETE) return;
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id, 0);
+    if (quietly) return;
+    requireScheduler();
+    throw EPrinter(kNotPrinting);
+}
+
 void QtPrinterSurface::NewPage() {
     if (!printing()) throw EPrinter(kNotPrinting);
-    printer_->newPage();
+    if (queueJob_)
+        queuePage_->newPage();
+    else
+        printer_->newPage();
     // Between pages the window handles the input that is waiting, so it stays responsive
     // during a long printout; a second job or a new choice is refused while this one is open.
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -179,24 +494,36 @@ void QtPrinterSurface::NewPage() {
 
 void QtPrinterSurface::EndDoc() {
     if (!printing()) throw EPrinter(kNotPrinting);
-    painter_->end();
+    if (queueJob_)
+        endQueueJob(false);
+    else
+        painter_->end();
 }
 
 void QtPrinterSurface::Abort() noexcept {
     // What was drawn is handed over, as EndDoc would: the program never cancels a job.
-    if (printing()) painter_->end();
+    if (!printing()) return;
+    if (queueJob_) {
+        try {
+            endQueueJob(true);
+        } catch (...) {
+            // Nothing to report with here; the job is gone either way.
+        }
+    } else {
+        painter_->end();
+    }
 }
 
 int QtPrinterSurface::PageWidth() {
-    return printer_->width();
+    return geometry().printable.width();
 }
 
 int QtPrinterSurface::PageHeight() {
-    return printer_->height();
+    return geometry().printable.height();
 }
 
 const QFont& QtPrinterSurface::currentFont() {
-    const int dpi = printer_->logicalDpiY();
+    const int dpi = geometry().dpi;
     FontCache& c = *fontCache_;
     if (!c.valid || c.dpi != dpi || !(c.key == Font())) {
         const PrinterFont& f = Font();
@@ -232,7 +559,8 @@ void QtPrinterSurface::TextOut(int x, int y, std::string_view text) {
 
 int QtPrinterSurface::TextHeight(std::string_view /*text*/) {
     // One line's height in the font: the same for every text, the empty one included.
-    return QFontMetrics(currentFont(), printer_.get()).height();
+    const QFont& font = currentFont();
+    return QFontMetrics(font, &measuringDevice()).height();
 }
 
 bool QtPrinterSurface::choosePrinter(const std::function<bool(QPrinter&)>& choose) {
@@ -244,6 +572,7 @@ bool QtPrinterSurface::choosePrinter(const std::function<bool(QPrinter&)>& choos
     choice->setFullPage(false);
     printer_ = std::move(choice);
     printerKnown_ = true;
+    geometry_.reset();
     return true;
 }
 
@@ -265,7 +594,14 @@ void printerSetup(QWidget* parent) {
         // business, the printout always prints the whole table.
         dialog.setOptions(QAbstractPrintDialog::PrintToFile |
                           QAbstractPrintDialog::PrintShowPageSize);
-        return dialog.exec() == QDialog::Accepted;
+        // Confirming chooses; it prints nothing.
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
+        if (dialog.exec() != QDialog::Accepted) return false;
+        // A file has no resolution of its own: print to file is laid out at 600 dpi.
+        if (choice.outputFormat() == QPrinter::PdfFormat) choice.setResolution(600);
+        return true;
     });
 }
 

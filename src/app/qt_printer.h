@@ -2,8 +2,10 @@
 // and "Printer setup".
 #pragma once
 
+#include <QRect>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,7 @@
 class QFont;
 class QPainter;
 class QPrinter;
+class QPaintDevice;
 class QWidget;
 
 namespace xtal {
@@ -22,6 +25,13 @@ namespace xtal {
 // area's top-left corner); font sizes are points, turned into pixels by the printer's
 // resolution. The current printer is the last confirmed choice, otherwise the system's
 // default printer, looked up when a job or the set-up first needs it.
+//
+// A CUPS queue is asked through libcups for its resolution (the one chosen in the set-up,
+// else the queue's default) and for the printable area of the chosen paper; its pages are
+// drawn into a PDF at that resolution, on the whole sheet with the origin moved to the
+// printable area, and handed to the scheduler as a job of its own, so that a refused or
+// failed job is reported rather than lost. Print to file draws straight into the file, at
+// the resolution of the choice (600 dpi from the set-up).
 class QtPrinterSurface final : public PrinterSurface {
 public:
     // Made at first use; needs a QGuiApplication, and goes away with it.
@@ -44,6 +54,13 @@ public:
     // The current printer as it stands (settings only; for showing and for tests).
     const QPrinter& printer() const { return *printer_; }
 
+    // The device units per inch the layout works in: the open job's, otherwise the current
+    // printer's as it now reports it. Throws EPrinter as BeginDoc does.
+    int resolution();
+    // The printable area on the sheet, in those units: its top-left corner is the layout's
+    // origin, its size PageWidth x PageHeight.
+    QRect printableArea();
+
     // Makes a new printer choice: `choose` gets a printer holding the current settings and
     // returns whether its changes are to be kept. Kept changes become the current printer
     // for the rest of the run; while a job is open they are refused with "Printing in
@@ -55,14 +72,29 @@ public:
     // lets `choose` (the dialog) pick from it as choosePrinter does.
     void setup(const std::function<bool(QPrinter&)>& choose);
 
+    // What the layout works with on the current printer.
+    struct Geometry {
+        int dpi = 600;
+        QRect printable;    // on the sheet, device units
+        std::string media;  // the queue's name for the paper; empty when it has none
+    };
+
 private:
     QtPrinterSurface();
     void ensureCurrentPrinter();
     const QFont& currentFont();
+    const Geometry& geometry();
+    QPaintDevice& measuringDevice();
+    void beginQueueJob();
+    void endQueueJob(bool quietly);
 
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPrinter> printer_;    // the current choice
+    std::unique_ptr<QPrinter> queuePage_;  // a queue's pages: a PDF at the queue's resolution
     std::unique_ptr<QPainter> painter_;
-    bool printerKnown_ = false;  // a choice was confirmed or the default printer was found
+    bool printerKnown_ = false;         // a choice was confirmed or the default printer was found
+    std::optional<Geometry> geometry_;  // the open job's, or the current printer's when asked
+    struct QueueJob;
+    std::unique_ptr<QueueJob> queueJob_;  // the scheduler's side of an open job on a queue
     struct FontCache;
     std::unique_ptr<FontCache> fontCache_;
 };

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs print_cups_test against a private CUPS scheduler with a cups-pdf queue writing into a
-# temporary folder; the system's own CUPS set-up is left alone.
+# Runs print_cups_test against a private CUPS scheduler with cups-pdf queues writing into a
+# temporary folder: one with the driver's own PPD, and three with copies of it whose default
+# resolution is 300, 600 and 1200 dpi (the 600 and 1200 dpi ones with a printable area smaller
+# than the sheet). The system's own CUPS set-up is left alone.
 #   cups_helper.sh <print_cups_test binary>
 # Exits 77 (skipped) where it cannot run: not root, or CUPS / cups-pdf not installed. The
 # scheduler it starts is stopped on every way out.
@@ -23,14 +25,19 @@ queue="XtalplanPDF$$"
 pdf_conf="/etc/cups/cups-pdf-$queue.conf"
 cupsd_pid=""
 
-finish() {
-  local rc=$?
+stop_cupsd() {
   if [[ -n $cupsd_pid ]]; then
     kill "$cupsd_pid" 2>/dev/null
     for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$cupsd_pid" 2>/dev/null
     wait "$cupsd_pid" 2>/dev/null
+    cupsd_pid=""
   fi
+}
+
+finish() {
+  local rc=$?
+  stop_cupsd
   rm -f "$pdf_conf"
   if [[ $rc -ne 0 && $rc -ne 77 && -f $work/log/error_log ]]; then
     echo "--- scheduler log (errors) ---"
@@ -113,25 +120,65 @@ if [[ -z $ppd ]]; then
 fi
 
 # Each phase in a process of its own, starting from an empty output folder.
+#   run_phase PHASE QUEUE [DPI MARGINS]: QUEUE is the queue the phase prints on, DPI and
+#   MARGINS ("left top right bottom" in points, for A4) what it is expected to report.
 run_phase() {
-  echo "=== $1"
-  XTAL_CUPS_OUT="$work/out" XTAL_CUPS_QUEUE="$queue" "$test_bin" "$1" || exit 1
+  echo "=== $1 on ${2:-no queue} ${3:+at $3 dpi}"
+  local rc=0
+  XTAL_CUPS_OUT="$work/out" XTAL_CUPS_QUEUE="${2:-}" XTAL_CUPS_DPI="${3:-}" \
+    XTAL_CUPS_MARGINS="${4:-}" "$test_bin" "$1" || rc=1
   if [[ -n ${XTAL_KEEP_PRINT_FILES:-} ]] && compgen -G "$work/out/*.pdf" >/dev/null; then
     local keep
     keep=$(mktemp -d /tmp/xtalplan-cups-out.XXXXXX) && cp "$work"/out/*.pdf "$keep"/ &&
       echo "printed files kept in $keep"
   fi
+  ((rc == 0)) || exit 1
   rm -f "$work"/out/*
+}
+
+# A copy of the driver's PPD whose default resolution is $2 dpi (one of the driver's own
+# choices, 150 to 2400 dpi) and, when $3 is given, with A4's printable area "llx lly urx ury"
+# (points from the sheet's lower left corner).
+add_queue() { # name dpi [imageable-area]
+  local ppd_copy=$work/$1.ppd
+  awk -v dpi="$2" -v area="${3:-}" '
+    /^\*ImageableArea A4\/A4:/ && area != "" { print "*ImageableArea A4/A4: \"" area "\""; next }
+    /^\*DefaultResolution:/ { print "*DefaultResolution: " dpi "dpi"; next }
+    { print }' "$ppd_file" >"$ppd_copy"
+  grep -q "^\*Resolution $2dpi/" "$ppd_copy" || { echo "FAIL: the driver offers no $2 dpi"; exit 1; }
+  lpadmin -p "$1" -E -v "cups-pdf:/$queue" -P "$ppd_copy" 2>/dev/null ||
+    { echo "FAIL: lpadmin -p $1"; exit 1; }
 }
 
 # A printer, but no default.
 lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -m "$ppd" || { echo "FAIL: lpadmin -p"; exit 1; }
-run_phase noDefaultAmongQueues
+run_phase noDefaultAmongQueues "$queue"
 
+# The driver's own PPD: 300 dpi, and the whole sheet printable.
 lpadmin -d "$queue" || { echo "FAIL: lpadmin -d"; exit 1; }
-run_phase printsThroughDefaultQueue
+run_phase printsAtQueueResolution "$queue" 300 "0 0 0 0"
 
-lpadmin -x "$queue" || { echo "FAIL: lpadmin -x"; exit 1; }
+ppd_file=$(find /usr/share/ppd /usr/share/cups/model -name 'CUPS-PDF_opt.ppd*' 2>/dev/null | head -1)
+[[ -n $ppd_file && $ppd_file != *.gz ]] || { echo "FAIL: the cups-pdf PPD file is missing"; exit 1; }
+add_queue "${queue}_300" 300
+add_queue "${queue}_600" 600 "18 36 577 806"
+add_queue "${queue}_1200" 1200 "12 24 583 830"
+for q in "${queue}_300 300 0 0 0 0" "${queue}_600 600 18 36 18 36" "${queue}_1200 1200 12 12 12 24"; do
+  read -r name dpi margins <<<"$q"
+  lpadmin -d "$name" || { echo "FAIL: lpadmin -d $name"; exit 1; }
+  run_phase printsAtQueueResolution "$name" "$dpi" "$margins"
+done
+
+# A queue that takes no jobs; the phase accepts them again itself.
+lpadmin -d "${queue}_600" && cupsreject "${queue}_600" || { echo "FAIL: cupsreject"; exit 1; }
+run_phase refusedJobIsReported "${queue}_600" 600 "18 36 18 36"
+
+for q in "$queue" "${queue}_300" "${queue}_600" "${queue}_1200"; do
+  lpadmin -x "$q" || { echo "FAIL: lpadmin -x $q"; exit 1; }
+done
 run_phase failsWithoutAnyQueue
+
+stop_cupsd
+run_phase failsWithSchedulerStopped
 
 exit 0

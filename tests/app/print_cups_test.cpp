@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTest>
@@ -19,6 +23,7 @@ using namespace xtal::test;
 namespace {
 
 const QString kNoDefault = QStringLiteral("There is no default printer currently selected");
+const QString kNotPrinting = QStringLiteral("Printer is not currently printing");
 
 QStringList pdfsIn(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
@@ -38,12 +43,134 @@ class PrintCupsTest : public QObject {
         QCOMPARE(pdfsIn(out_), QStringList());
     }
 
+    // The queue's PDF once cups-pdf has written it (some time after the job was handed over).
+    QString waitForPdf() {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            QTest::qWait(200);
+            for (const QString& name : pdfsIn(out_)) {
+                const QString full = QDir(out_).filePath(name);
+                try {
+                    if (pdfPageCount(full) >= 1) return full;
+                } catch (const std::exception&) {
+                    // still being written
+                }
+            }
+        }
+        return {};
+    }
+
+    // Prints a short table on the default queue and checks the landed page against the
+    // resolution and printable area the queue was set up with (XTAL_CUPS_DPI, _MARGINS).
+    void printsAndLandsAtQueueResolution() {
+        const int dpi = qEnvironmentVariableIntValue("XTAL_CUPS_DPI");
+        const QStringList margins = qEnvironmentVariable("XTAL_CUPS_MARGINS").split(' ');
+        QVERIFY(dpi > 0 && margins.size() == 4);
+        const auto units = [&](int i) {
+            return int(std::lround(margins[i].toDouble() * dpi / 72));
+        };
+
+        QtPrinterSurface& s = QtPrinterSurface::instance();
+        printResults(setUpTable(3), "/lists/uhf.txt");
+        QVERIFY(!s.printing());
+        QCOMPARE(s.printer().outputFormat(), QPrinter::NativeFormat);
+        QCOMPARE(s.printer().printerName(), queue_);
+
+        // What the queue reported: its resolution, and A4's printable area at it.
+        QCOMPARE(s.resolution(), dpi);
+        const QRect area = s.printableArea();
+        const QSize sheet = QPageSize(QPageSize::A4).sizePixels(dpi);
+        QCOMPARE(area.left(), units(0));
+        QCOMPARE(area.top(), units(1));
+        QVERIFY2(std::abs(sheet.width() - units(2) - area.right() - 1) <= 1,
+                 qPrintable(QStringLiteral("right edge %1").arg(area.right())));
+        QVERIFY2(std::abs(sheet.height() - units(3) - area.bottom() - 1) <= 1,
+                 qPrintable(QStringLiteral("bottom edge %1").arg(area.bottom())));
+        QCOMPARE(s.PageWidth(), area.width());
+        QCOMPARE(s.PageHeight(), area.height());
+
+        const QString pdf = waitForPdf();
+        QVERIFY2(!pdf.isEmpty(), "no PDF from the queue within 20 s");
+        QCOMPARE(pdfsIn(out_).size(), 1);
+        QCOMPARE(pdfPageCount(pdf), 1);
+        // cups-pdf names its file after the job's title.
+        QVERIFY2(QFileInfo(pdf).fileName().startsWith(QStringLiteral("VESK_crystal_combinations")),
+                 qPrintable(pdf));
+
+        // cups-pdf turns the fonts into pictures: read the positions from the ink. One pixel
+        // of the picture is dpi / 150 device units.
+        const int render = 150;
+        const QImage image = renderPage(pdf, 1, render);
+        const double k = double(render) / dpi;
+        const auto px = [&](double x) { return int(std::floor((units(0) + x) * k)); };
+        const auto py = [&](double y) { return int(std::floor((units(1) + y) * k)); };
+        const auto firstInkRow = [&](const QRect& band) {
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                if (inkIn(image, QRect(band.left(), y, band.width(), 1)) > 0) return y;
+            return -1;
+        };
+        const auto firstInkColumn = [&](const QRect& band) {
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (inkIn(image, QRect(x, band.top(), 1, band.height())) > 0) return x;
+            return -1;
+        };
+        // Where a text's ink begins below its top: ascent less the capitals' height.
+        const auto capOffset = [&](const char* face, int points, bool bold) {
+            QFont f(QString::fromLatin1(face));
+            f.setPixelSize(int(std::lround(points * dpi / 72.0)));
+            f.setBold(bold);
+            const QFontMetricsF m(f);
+            return m.ascent() - m.capHeight();
+        };
+        const double headingOffset = capOffset("Times New Roman", 12, true);
+        const double titleOffset = capOffset("Tahoma", 10, false);
+
+        // The heading's capitals, and the last column's title, which nothing stands above.
+        const double ratio = (s.PageWidth() - 400) / 505.0;
+        const int widths[] = {75, 70, 90, 90, 90, 90};
+        double lastX = 200;
+        for (int c = 1; c < 6; ++c) lastX += std::lround(widths[c - 1] * ratio);
+        const int headingTop = firstInkRow(QRect(px(200), 0, px(300) - px(200), py(250)));
+        const int titleTop = firstInkRow(QRect(px(lastX), 0, px(lastX + 100) - px(lastX), py(600)));
+        QVERIFY(headingTop > 0 && titleTop > 0);
+        const double gap = (titleTop - headingTop) / k;
+        const QString where =
+            QStringLiteral("heading ink at %1 px, titles at %2 px (%3 units apart)")
+                .arg(headingTop)
+                .arg(titleTop)
+                .arg(gap);
+        QVERIFY2(std::abs(headingTop - (units(1) + 100 + headingOffset) * k) <= 2,
+                 qPrintable(where));
+        QVERIFY2(std::abs(titleTop - (units(1) + 300 + titleOffset) * k) <= 2, qPrintable(where));
+        QVERIFY2(std::abs(gap - (200 + titleOffset - headingOffset)) <= 2 / k, qPrintable(where));
+
+        // The heading and the first column begin 200 units right of the printable area's edge.
+        // The upper part of the capitals: enough rows for every letter's first dark pixels.
+        QFont body(QStringLiteral("Tahoma"));
+        body.setPixelSize(int(std::lround(10 * dpi / 72.0)));
+        const int capsPx = std::max(3, int(std::lround(0.5 * QFontMetricsF(body).capHeight() * k)));
+        const int headingLeft = firstInkColumn(QRect(0, headingTop, px(600), capsPx));
+        const int firstTitleTop =
+            firstInkRow(QRect(px(150), py(300), px(400) - px(150), py(500) - py(300)));
+        const int titleLeft = firstInkColumn(QRect(0, firstTitleTop, px(600), capsPx));
+        const QString left = QStringLiteral("heading from %1 px, first column from %2 px, not %3")
+                                 .arg(headingLeft)
+                                 .arg(titleLeft)
+                                 .arg((units(0) + 200) * k);
+        QVERIFY2(std::abs(headingLeft - (units(0) + 200) * k) <= 2, qPrintable(left));
+        QVERIFY2(std::abs(titleLeft - (units(0) + 200) * k) <= 2, qPrintable(left));
+
+        // Nothing left of the texts' x = 200 or above the heading.
+        QCOMPARE(inkIn(image, QRect(0, 0, px(200) - 1, image.height())), 0);
+        QCOMPARE(inkIn(image, QRect(0, 0, image.width(), py(100) - 1)), 0);
+    }
+
 private slots:
     void initTestCase() {
         out_ = qEnvironmentVariable("XTAL_CUPS_OUT");
         queue_ = qEnvironmentVariable("XTAL_CUPS_QUEUE");
-        if (out_.isEmpty() || queue_.isEmpty())
-            QSKIP("needs the scheduler that cups_helper.sh starts");
+        if (out_.isEmpty()) QSKIP("needs the scheduler that cups_helper.sh starts");
     }
 
     void noDefaultAmongQueues() {
@@ -57,64 +184,38 @@ private slots:
         expectNothingPrinted();
     }
 
-    void printsThroughDefaultQueue() {
+    void printsAtQueueResolution() {
         QCOMPARE(QPrinterInfo::defaultPrinterName(), queue_);
         QCOMPARE(pdfsIn(out_), QStringList());
+        printsAndLandsAtQueueResolution();
+
+        // A resolution chosen in the set-up's dialog (Qt keeps the queue's options under a
+        // private key of its print engine) wins over the queue's default.
         QtPrinterSurface& s = QtPrinterSurface::instance();
-        printResults(setUpTable(3), "/lists/uhf.txt");
-        QCOMPARE(s.printer().outputFormat(), QPrinter::NativeFormat);
+        const int queueDpi = s.resolution();
+        const int chosenDpi = queueDpi == 600 ? 1200 : 600;
+        QVERIFY(s.choosePrinter([&](QPrinter& p) {
+            p.printEngine()->setProperty(
+                QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                QStringList{QStringLiteral("Resolution"), QStringLiteral("%1dpi").arg(chosenDpi)});
+            return true;
+        }));
         QCOMPARE(s.printer().printerName(), queue_);
+        QCOMPARE(s.resolution(), chosenDpi);
+        const double leftPoints =
+            qEnvironmentVariable("XTAL_CUPS_MARGINS").section(' ', 0, 0).toDouble();
+        QCOMPARE(s.printableArea().left(), int(std::lround(leftPoints * chosenDpi / 72)));
+    }
 
-        // cups-pdf writes the file some time after the job was handed over.
-        QString pdf;
-        QElapsedTimer clock;
-        clock.start();
-        while (pdf.isEmpty() && clock.elapsed() < 20000) {
-            QTest::qWait(200);
-            for (const QString& name : pdfsIn(out_)) {
-                const QString full = QDir(out_).filePath(name);
-                try {
-                    if (pdfPageCount(full) >= 1) pdf = full;
-                } catch (const std::exception&) {
-                    // still being written
-                }
-            }
-        }
-        QVERIFY2(!pdf.isEmpty(), "no PDF from the queue within 20 s");
-        QCOMPARE(pdfsIn(out_).size(), 1);
-        QCOMPARE(pdfPageCount(pdf), 1);
-        // cups-pdf names its file after the job's title.
-        QVERIFY2(QFileInfo(pdf).fileName().startsWith(QStringLiteral("VESK_crystal_combinations")),
-                 qPrintable(pdf));
-
-        // cups-pdf turns the fonts into pictures: look for ink where the texts belong.
-        const int dpi = 72;
-        const QImage image = renderPage(pdf, 1, dpi);
-        const double k = double(dpi) / s.printer().resolution();
-        const QPointF origin = s.printer().pageRect(QPrinter::DevicePixel).topLeft();
-        const auto px = [&](double x) { return int(std::floor((origin.x() + x) * k)); };
-        const auto py = [&](double y) { return int(std::floor((origin.y() + y) * k)); };
-        const int h = s.TextHeight("X");  // the body font, as the printout left it
-        const int rowPx = std::max(2, py(300 + h) - py(300));
-
-        QVERIFY(inkIn(image, QRect(px(200), py(100), 120, py(200) - py(100))) > 40);  // heading
-        const double ratio = (s.PageWidth() - 400) / 505.0;
-        const int widths[] = {75, 70, 90, 90, 90, 90};
-        double x = 200;
-        for (int c = 0; c < 6; ++c) {
-            if (c > 0) x += std::lround(widths[c - 1] * ratio);
-            // The header row and the first data row, each column where the layout puts it.
-            QVERIFY2(inkIn(image, QRect(px(x), py(300), 8, rowPx)) > 3,
-                     qPrintable(QStringLiteral("column %1 header").arg(c)));
-            if (c == 0 || c == 1 || c == 3 || c == 5)
-                QVERIFY2(inkIn(image, QRect(px(x), py(300 + h), 8, rowPx)) > 3,
-                         qPrintable(QStringLiteral("column %1 row 1").arg(c)));
-        }
-        // Nothing left of the texts' x = 200, above the heading, or below the last row with
-        // texts (rows 4 and later are empty).
-        QCOMPARE(inkIn(image, QRect(0, 0, px(200) - 1, image.height())), 0);
-        QCOMPARE(inkIn(image, QRect(0, 0, image.width(), py(100) - 1)), 0);
-        QCOMPARE(inkIn(image, QRect(0, py(300 + 4 * h) + 2, image.width(), image.height())), 0);
+    void refusedJobIsReported() {
+        QtPrinterSurface& s = QtPrinterSurface::instance();
+        // The queue does not accept jobs: said so, and nothing printed.
+        QCOMPARE(printerError([] { printResults(setUpTable(3), "/lists/uhf.txt"); }), kNotPrinting);
+        QVERIFY(!s.printing());
+        expectNothingPrinted();
+        // Once it accepts them again, the next request prints.
+        runTool(QStringLiteral("cupsaccept"), {queue_});
+        printsAndLandsAtQueueResolution();
     }
 
     void failsWithoutAnyQueue() {
@@ -122,6 +223,15 @@ private slots:
         QCOMPARE(printerError([] { printResults(setUpTable(2), ""); }), kNoDefault);
         QVERIFY(!QtPrinterSurface::instance().printing());
         expectNothingPrinted();
+    }
+
+    void failsWithSchedulerStopped() {
+        // Not being able to ask is reported as such, with CUPS's code and words for it.
+        QString error = printerError([] { printResults(setUpTable(2), ""); });
+        QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
+        error = printerError([] { printerSetup(nullptr); });
+        QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
+        QVERIFY(!QtPrinterSurface::instance().printing());
     }
 };
 

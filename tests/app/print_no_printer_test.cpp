@@ -1,5 +1,6 @@
-// Tests of printing on a system without any printer: the errors, and that a file chosen as the
-// printer still works there. Runs in its own process: Qt learns the printers once per process.
+// Tests of printing on a system whose print service cannot be reached, so that it has no
+// printer either: the errors, and that a file chosen as the printer still works there. Runs in
+// its own process: Qt learns the printers once per process.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,6 @@
 using namespace xtal;
 using namespace xtal::test;
 
-namespace {
-
-const QString kNoDefault = QStringLiteral("There is no default printer currently selected");
-
-}  // namespace
-
 class PrintNoPrinterTest : public QObject {
     Q_OBJECT
 
@@ -31,7 +26,7 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QVERIFY(QDir::setCurrent(dir_.path()));
-        // The premise: the print service knows no printer at all.
+        // The premise: there is no print service to ask, so no printer at all.
         QVERIFY2(QPrinterInfo::availablePrinterNames().isEmpty(),
                  "this test needs a system without printers (CUPS_SERVER names no scheduler)");
     }
@@ -41,8 +36,10 @@ private slots:
     void printingFailsAndPrintsNothing() {
         const ResultsTable table = setUpTable(3);
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            // The second attempt fails the same way: the first left no job open.
-            QCOMPARE(printerError([&] { printResults(table, "/lists/uhf.txt"); }), kNoDefault);
+            // The second attempt fails the same way: the first left no job open. Not being able
+            // to ask for the default printer is not the same as having none.
+            const QString error = printerError([&] { printResults(table, "/lists/uhf.txt"); });
+            QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
             QVERIFY(!QtPrinterSurface::instance().printing());
         }
         // Qt's own fallback would have been a PDF file: none was written anywhere near.
@@ -55,7 +52,8 @@ private slots:
             ++dialogs;
             return true;
         });
-        QCOMPARE(printerError([] { printerSetup(nullptr); }), kNoDefault);
+        QString error = printerError([] { printerSetup(nullptr); });
+        QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
         QCOMPARE(dialogs, 0);
 
         // Nor does the real dialog open.
@@ -70,7 +68,8 @@ private slots:
             }
         });
         poll.start();
-        QCOMPARE(printerError([] { printerSetup(nullptr); }), kNoDefault);
+        error = printerError([] { printerSetup(nullptr); });
+        QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
         QTest::qWait(100);
         poll.stop();
         QVERIFY(!shown);

@@ -1,6 +1,7 @@
 // Tests of the Qt printing adapter on PDF files read back with poppler: where the texts land,
 // in which fonts, the job's errors, the printer choice and printing again during a job.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -427,9 +429,10 @@ private slots:
     void realSetupDialogOpensOnCurrentPrinter() {
         const QString a = path(QStringLiteral("dialog-a.pdf"));
         const QString b = path(QStringLiteral("dialog-b.pdf"));
-        choosePdf(a);
+        choosePdf(a, 300);
         for (bool accept : {false, true}) {
             QString title;
+            QString confirmText;
             QString fileShown;
             bool isPrintDialog = false;
             QTimer poll;
@@ -446,6 +449,9 @@ private slots:
                     return;
                 }
                 fileShown = dialog->printer()->outputFileName();
+                if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+                    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                        confirmText = ok->text();
                 if (accept) {
                     // Type another file name into the dialog's file field, then confirm.
                     auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
@@ -460,12 +466,16 @@ private slots:
             poll.stop();
             QCOMPARE(title, QStringLiteral("Printer setup"));
             QVERIFY(isPrintDialog);
+            // It chooses; it does not print.
+            QCOMPARE(confirmText, QStringLiteral("OK"));
             QCOMPARE(fileShown, a);
             if (!accept) QCOMPARE(surface().printer().outputFileName(), a);
         }
-        // Print to file chosen in the dialog: "Print results" writes that file.
+        // Print to file chosen in the dialog: "Print results" writes that file, laid out at
+        // 600 dpi whatever the printer chosen before had.
         QCOMPARE(surface().printer().outputFormat(), QPrinter::PdfFormat);
         QCOMPARE(surface().printer().outputFileName(), b);
+        QCOMPARE(surface().resolution(), 600);
         printResults(setUpTable(1), "");
         QVERIFY(!QFile::exists(a));
         QVERIFY(findWord(readWords(b), QStringLiteral("VESK")));

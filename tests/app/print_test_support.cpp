@@ -25,6 +25,11 @@ ResultsTable setUpTable(int rows) {
     return t;
 }
 
+bool isSchedulerUnreachable(const QString& message) {
+    static const QRegularExpression re(QStringLiteral("^System Error\\.  Code: 1282\\.\n[^\n]+$"));
+    return re.match(message).hasMatch();
+}
+
 QByteArray runTool(const QString& program, const QStringList& args, int timeoutMs) {
     QProcess p;
     p.start(program, args);

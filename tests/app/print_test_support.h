@@ -34,6 +34,11 @@ QString printerError(F&& f) {
 
 ResultsTable setUpTable(int rows);
 
+// Whether `message` is the error box's report of a scheduler that cannot be reached: the
+// system error with CUPS's status number for it (1282, service unavailable), then on a line of
+// its own CUPS's words for it.
+bool isSchedulerUnreachable(const QString& message);
+
 // Runs a program to its end (at most `timeoutMs`); its standard output, or an exception
 // naming the program and its error output when it cannot run or fails.
 QByteArray runTool(const QString& program, const QStringList& args, int timeoutMs = 60000);

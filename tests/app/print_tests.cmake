@@ -17,7 +17,8 @@ function(xtal_print_test name)
     ${XTAL_PRINT_APP_DIR}/qt_printer.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${XTAL_PRINT_APP_DIR} ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(${name} PRIVATE xtal_report Qt6::Widgets Qt6::PrintSupport Qt6::Test)
+  target_link_libraries(${name} PRIVATE xtal_report Qt6::Widgets Qt6::PrintSupport Qt6::Test
+    Cups::Cups)
 endfunction()
 
 # No system printer may leak into these: the print service is a socket that does not exist.
