@@ -2,7 +2,7 @@
 # Runs each case of cli_golden_cases.txt and compares standard output and exit status with
 # the recorded ones (cli_golden.out); `--record` rewrites the record from the given binary.
 set -u
-cli=$1; record=${2:-}
+cli=$(realpath "$1"); record=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 D=$here/../data/cli; E=$here/../../help/example-crystals.txt
 golden=$here/cli_golden.out
