@@ -55,8 +55,8 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME xtalplan-cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION hamradio)
+# CPack puts the one summary above each package's own text.
 set(CPACK_DEBIAN_CLI_DESCRIPTION [[
-transmitter and receiver frequencies of old radio crystals, command line
 xtalplan-cli is the calculation of xtalplan without a window, for scripts
 and machines without a desktop. For crystal frequencies, or a crystal list
 file, and the radio's crystal multiplier it prints the transmitter frequency
@@ -67,8 +67,7 @@ crystals of a list that can be pulled onto it.]])
 if(XTAL_GUI)
   list(APPEND CPACK_COMPONENTS_ALL gui)
   set(CPACK_DEBIAN_GUI_PACKAGE_NAME xtalplan)
-  set(CPACK_DEBIAN_GUI_DESCRIPTION
-      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_GUI_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
   set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
   # Printing goes through CUPS; without it only printing to a PDF file works.
   set(CPACK_DEBIAN_GUI_PACKAGE_SUGGESTS "cups")
