@@ -18,10 +18,11 @@ echo "xtalplan-cli Depends: $cli_dep"; echo "xtalplan Depends: $gui_dep"
 [[ $gui_dep == *"xtalplan-cli (="* && $gui_dep == *libqt6widgets6* && $gui_dep == *fonts-wine* ]] \
   || { echo "FAIL xtalplan does not depend on xtalplan-cli, Qt and its fonts"; fail=1; }
 files_cli=$(dpkg-deb -c "$cli" | awk '{print $6}'); files_gui=$(dpkg-deb -c "$gui" | awk '{print $6}')
-[[ $files_cli == *usr/bin/xtalplan-cli* && $files_cli == *man1/xtalplan-cli.1.gz* \
-   && $files_cli == *doc/xtalplan-cli/copyright* && $files_cli != *usr/bin/xtalplan$'\n'* ]] \
+# Whatever the prefix the build was configured with (/usr for a package, /usr/local else).
+[[ $files_cli == */bin/xtalplan-cli* && $files_cli == */man1/xtalplan-cli.1.gz* \
+   && $files_cli == */doc/xtalplan-cli/copyright* && $files_cli != */bin/xtalplan$'\n'* ]] \
   || { echo "FAIL xtalplan-cli's files:"; echo "$files_cli"; fail=1; }
-[[ $files_gui != *xtalplan-cli* && $files_gui == *usr/bin/xtalplan* ]] \
+[[ $files_gui != *xtalplan-cli* && $files_gui == */bin/xtalplan* ]] \
   || { echo "FAIL xtalplan's files:"; echo "$files_gui"; fail=1; }
 ((fail)) || echo "ok   two packages, the command-line one without Qt and fonts"
 exit $fail

@@ -184,7 +184,7 @@ std::string lineContext(const std::string& path, int64_t lineNo) {
 // The plan for crystals given as arguments or for a list: returns the exit status.
 int runPlan(const Options& o, Out& out) {
     const xtal::RowWriter writer(o.format, xtal::kPlanColumns, xtal::kNotApplicable);
-    if (o.header || o.format == xtal::RowFormat::Csv) writer.header(out.buffer());
+    writer.header(out.buffer(), o.header);
 
     xtal::ResultsTable table;
     xtal::OpenUpStringGrid(table);
@@ -258,7 +258,7 @@ int runFinder(const Options& o, Out& out) {
 
     auto writeRows = [&](const auto& columns, const auto& rows, auto texts) {
         const xtal::RowWriter writer(o.format, columns);
-        if (o.header || o.format == xtal::RowFormat::Csv) writer.header(out.buffer());
+        writer.header(out.buffer(), o.header);
         for (const auto& r : rows) {
             const auto cells = texts(r, xtal::FormatSettings);
             std::array<std::string_view, std::tuple_size_v<std::decay_t<decltype(cells)>>> views;

@@ -65,8 +65,8 @@ RowWriter::RowWriter(RowFormat format, std::span<const RowColumn> columns,
                      std::string_view notApplicable)
     : format_(format), columns_(columns), notApplicable_(notApplicable) {}
 
-void RowWriter::header(std::string& out) const {
-    if (format_ == RowFormat::Json) return;
+void RowWriter::header(std::string& out, bool asked) const {
+    if (format_ == RowFormat::Json || (format_ == RowFormat::Tsv && !asked)) return;
     std::vector<std::string_view> titles;
     for (const RowColumn& c : columns_) titles.push_back(c.title);
     put(out, titles, true);

@@ -36,9 +36,9 @@ public:
     RowWriter(RowFormat format, std::span<const RowColumn> columns,
               std::string_view notApplicable = {});
 
-    // Appends the column titles: CSV always wants them first, TSV only when the caller asks
-    // for them, JSON Lines has none (appends nothing).
-    void header(std::string& out) const;
+    // Appends the column titles where the format has them: CSV always, TSV when `asked`
+    // (the table's look stays the default), JSON Lines never.
+    void header(std::string& out, bool asked) const;
     // Appends one row; `cells` holds one text per column.
     void row(std::string& out, std::span<const std::string_view> cells) const;
 

@@ -38,8 +38,11 @@ TEST(RowWriter, FormatsHeaderAndAwkwardCells) {
         SCOPED_TRACE(c.row);
         const RowWriter w(c.format, kColumns, " N/A ");
         std::string out;
-        w.header(out);
+        w.header(out, true);
         EXPECT_EQ(out, c.header);
+        out.clear();
+        w.header(out, false);  // only TSV leaves its titles out unless asked
+        EXPECT_EQ(out, c.format == RowFormat::Tsv ? "" : c.header);
         out.clear();
         w.row(out, c.cells);
         EXPECT_EQ(out, c.row);
