@@ -15,6 +15,7 @@ packages=(
   cups cups-client printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream groff-base
+  python3
 )
 
 install_missing() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A 1,000,000-line crystal list through xtalplan-cli (every value shown, so every line adds a
 # table row and prints it) beside an awk one-liner computing and printing the same five
-# values; then the table's peak memory per row. Usage: bench/list_vs_awk.sh [BUILD_DIR]
+# values, and the same list with --format csv; then the table's peak memory per row. Usage: bench/list_vs_awk.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -19,8 +19,10 @@ best() { # best wall time of 3 runs of the command, in seconds
 }
 awk_prog='{tx=$1*12; printf "%s\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", $1, tx, tx+10.7, tx-10.7, tx+21.4, tx-21.4}'
 t_x=$(best "$build/src/cli/xtalplan-cli" --show-all --file "$tmp/list.txt")
+t_c=$(best "$build/src/cli/xtalplan-cli" --show-all --format csv --file "$tmp/list.txt")
 t_a=$(best awk "$awk_prog" "$tmp/list.txt")
 echo "list_run_seconds $t_x"
+echo "list_run_csv_seconds $t_c"
 echo "awk_seconds $t_a"
 echo "ratio $(echo "$t_x / $t_a" | bc -l | xargs printf '%.2f')"
 "$build/bench/table_memory" "$tmp/list.txt"

@@ -48,6 +48,7 @@ echo "1,000,000-line list against awk (best of 3 each) ..." >&2
 bench/list_vs_awk.sh "$build" >"$tmp/list.txt"
 list_s=$(sed -n 's/^list_run_seconds //p' "$tmp/list.txt")
 awk_s=$(sed -n 's/^awk_seconds //p' "$tmp/list.txt")
+csv_s=$(sed -n 's/^list_run_csv_seconds //p' "$tmp/list.txt")
 bytes_row=$(sed -n 's/^bytes_per_row //p' "$tmp/list.txt")
 
 # ---- window start to first paint -------------------------------------------------------
@@ -94,10 +95,10 @@ EOF
 
 # ---- the table -------------------------------------------------------------------------
 python3 - "$whole" "$str_to_float" "$from_chars" "$float_to_str" "$to_chars15" \
-  "$list_s" "$awk_s" "$bytes_row" "$paint_ms" "$print_ms" "$paint_on" <<'EOF'
+  "$list_s" "$awk_s" "$bytes_row" "$paint_ms" "$print_ms" "$csv_s" "$paint_on" <<'EOF'
 import sys
-(whole, s2f, fromc, f2s, toc, list_s, awk_s, bpr, paint, prt) = map(float, sys.argv[1:11])
-paint_on = sys.argv[11]
+(whole, s2f, fromc, f2s, toc, list_s, awk_s, bpr, paint, prt, csv_s) = map(float, sys.argv[1:12])
+paint_on = sys.argv[12]
 rows = [
     # figure, measured, unit, baseline, baseline value, target for the ratio
     ("whole calculation (initial inputs)", whole, "ns", "target 1 us", 1000.0, "<= 1"),
@@ -105,6 +106,7 @@ rows = [
     ("FloatToStr, shown values", f2s, "ns", "std::to_chars, general, 15 digits", toc, "<= 3"),
     ("1,000,000-line list, xtalplan-cli --file", list_s, "s", "awk one-liner, same values",
      awk_s, "<= 0.5"),
+    ("1,000,000-line list, --format csv", csv_s, "s", "the same list as tsv", list_s, "<= 1.5"),
     ("table memory per appended row", bpr, "bytes", "target 100 bytes", 100.0, "<= 1"),
     ("window start to first paint (%s)" % paint_on, paint, "ms", "target 300 ms", 300.0, "<= 1"),
     ("10,000-row printout to PDF", prt, "ms", "target 3 s", 3000.0, "<= 1"),

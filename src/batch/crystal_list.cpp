@@ -195,8 +195,39 @@ CrystalListReader CrystalListReader::fromBytes(std::string_view bytes) {
     return r;
 }
 
+CrystalListReader CrystalListReader::fromDescriptor(int fd, const std::string& name) {
+    CrystalListReader r;
+    r.fd_ = fd;
+    r.ownsFd_ = false;
+    r.path_ = name;
+    r.remaining_ = UINT64_MAX;  // a stream has no size: it ends when a read gives nothing
+    r.maxLineText_ = kMaxStreamLineText;
+    r.block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    r.data_ = r.block_.get();
+    return r;
+}
+
+CrystalListReader CrystalListReader::openStream(const std::string& path) {
+    if (path.empty()) throw fileError(ENOENT, path);
+    // No O_NONBLOCK: a FIFO opened without its writer would read as empty at once.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw fileError(errno, path);
+    FdGuard guard(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw fileError(errno, path);
+    if (S_ISDIR(st.st_mode)) throw ioError(EISDIR);
+    if (S_ISBLK(st.st_mode)) throw ioError(kNotRegularFileError);
+    CrystalListReader r = fromDescriptor(guard.release(), path);
+    r.ownsFd_ = true;
+    return r;
+}
+
 CrystalListReader::CrystalListReader(CrystalListReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      ownsFd_(other.ownsFd_),
       path_(std::move(other.path_)),
       block_(std::move(other.block_)),
       data_(std::exchange(other.data_, nullptr)),
@@ -210,6 +241,7 @@ CrystalListReader& CrystalListReader::operator=(CrystalListReader&& other) noexc
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        ownsFd_ = other.ownsFd_;
         path_ = std::move(other.path_);
         block_ = std::move(other.block_);
         data_ = std::exchange(other.data_, nullptr);
@@ -227,10 +259,10 @@ CrystalListReader::~CrystalListReader() {
 }
 
 void CrystalListReader::close() noexcept {
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && ownsFd_) {
         ::close(fd_);  // read-only: nothing to flush, and EINTR must not lead to a second close
-        fd_ = -1;
     }
+    fd_ = -1;
     remaining_ = 0;
     pos_ = end_ = 0;
     ended_ = true;
@@ -331,7 +363,8 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
         state.crystal.swap(line);
         state.anyLineRun = true;
         state.lineNo = lineNo;
-        PlanResult result = calculateSingle(state.crystal, plan, table, fs);  // throws with nothing changed
+        PlanResult result =
+            calculateSingle(state.crystal, plan, table, fs);  // throws with nothing changed
         for (std::size_t i = 0; i < state.fields.size(); ++i)
             state.fields[i].swap(result.fields[i]);
         state.anyResults = true;

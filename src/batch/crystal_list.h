@@ -71,6 +71,16 @@ public:
     // A list held in memory (tests, fuzzing); the bytes must outlive the reader.
     static CrystalListReader fromBytes(std::string_view bytes);
 
+    // A list read as a stream, for the command line: a pipe, a FIFO, a terminal, standard
+    // input. It is read to its end (no size taken at opening), with the same line rules
+    // and lines of at most kMaxStreamLineText bytes, since a stream such as /dev/zero may
+    // never bring a line end. openStream opens `path` (waiting for a FIFO's writer, as any
+    // reader of a FIFO does) and refuses directories (21) and block devices
+    // (kNotRegularFileError); fromDescriptor reads an open descriptor, left open at the end
+    // (standard input), `name` standing for it in error messages.
+    static CrystalListReader openStream(const std::string& path);
+    static CrystalListReader fromDescriptor(int fd, const std::string& name);
+
     CrystalListReader(CrystalListReader&& other) noexcept;
     CrystalListReader& operator=(CrystalListReader&& other) noexcept;
     CrystalListReader(const CrystalListReader&) = delete;
@@ -100,6 +110,7 @@ public:
 
     static constexpr std::size_t kBlockSize = 64 * 1024;
     static constexpr std::size_t kMaxLineText = std::size_t{256} << 20;  // bytes of text
+    static constexpr std::size_t kMaxStreamLineText = std::size_t{1} << 20;
 
 private:
     CrystalListReader() = default;
@@ -107,6 +118,7 @@ private:
     bool fill();  // makes pos_ < end_ unless the input is exhausted
 
     int fd_ = -1;
+    bool ownsFd_ = true;
     std::string path_;
     std::unique_ptr<char[]> block_;
     const char* data_ = nullptr;

@@ -1,65 +1,111 @@
-// xtalplan-cli: the crystal calculation without a window, for scripts and checks.
+// xtalplan-cli: the crystal calculation without a window, for scripts and checks: the plan for
+// crystals or a crystal list, and the crystal finder for a wanted channel. Options and wiring
+// only; the rules live in calc/, batch/, find/ and report/.
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crystal_finder.h"
 #include "crystal_list.h"
 #include "errors.h"
 #include "freq_plan.h"
 #include "number_text.h"
 #include "results_table.h"
+#include "row_writer.h"
 
 namespace {
+
+constexpr const char* kName = "xtalplan-cli";
 
 constexpr const char* kUsage =
     "Usage: xtalplan-cli [options] CRYSTAL...\n"
     "       xtalplan-cli [options] --file PATH\n"
+    "       xtalplan-cli [options] --find TARGET [--file PATH]\n"
     "\n"
     "Runs \"Calculate single\" for each crystal frequency text (MHz) in turn, or for each\n"
     "line of a crystal list file, and prints every row it adds to the results table:\n"
     "the six cell texts joined by tabs.\n"
+    "With --find it prints the crystal that puts each multiplier's transmitter or\n"
+    "receiver on the channel TARGET (MHz), or, with --file, the crystals of the list\n"
+    "that come within the tolerance of one.\n"
     "\n"
     "Options:\n"
-    "  --multiplier TEXT         crystal multiplier (default 12)\n"
-    "  --lower TEXT              lowest test frequency, MHz (default 430)\n"
-    "  --upper TEXT              upper test frequency, MHz (default 450)\n"
-    "  --show-all                show every value, not only those inside the band\n"
-    "  --decimal-separator C     decimal separator (default: the user's locale)\n"
-    "  --file PATH               run a crystal list file (one frequency a line)\n"
-    "  --header                  print the column titles first\n"
-    "  --help                    show this text\n"
+    "  -m, --multiplier TEXT     crystal multiplier (default 12; --find: all of\n"
+    "                            1 2 3 4 6 8 12 16 unless given)\n"
+    "  -l, --lower TEXT          lowest test frequency, MHz (default 430)\n"
+    "  -u, --upper TEXT          upper test frequency, MHz (default 450)\n"
+    "  -a, --show-all            show every value, not only those inside the band\n"
+    "      --decimal-separator C decimal separator (default: the user's locale)\n"
+    "  -f, --file PATH           run a crystal list file (one frequency a line);\n"
+    "                            - reads standard input\n"
+    "      --find TARGET         find crystals for the channel TARGET, MHz\n"
+    "  -t, --tolerance PPM       --find --file: how far a crystal may be pulled\n"
+    "                            (default 50)\n"
+    "      --format FORMAT       tsv (default), csv or json (JSON Lines)\n"
+    "      --header              print the column titles first (tsv)\n"
+    "  -h, --help                show this text\n"
+    "  -V, --version             show the program's name and version\n"
     "  --                        end of options (for crystal texts starting with -)\n"
     "\n"
-    "On an error the message goes to standard error and the exit status is 1.\n";
+    "On an error the message goes to standard error and the exit status is 1;\n"
+    "on a usage error it is 2.\n";
+
+// A failed write of standard output (a full disk, a closed pipe with SIGPIPE ignored).
+struct WriteFailed {
+    int err;
+};
 
 // Output goes out in large blocks: a million-row run must not make a system call a row.
 class Out {
 public:
-    ~Out() { flush(); }
-    void put(std::string_view s) {
-        buf_.append(s);
+    std::string& buffer() { return buf_; }
+    void maybeFlush() {
         if (buf_.size() >= 1 << 16) flush();
     }
-    void put(char c) { buf_.push_back(c); }
+    void put(std::string_view s) {
+        buf_.append(s);
+        maybeFlush();
+    }
+    // Throws WriteFailed when the text cannot be written.
     void flush() {
-        if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), stdout);
+        if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), stdout) != buf_.size())
+            throw WriteFailed{errno};
         buf_.clear();
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0) throw WriteFailed{errno};
+    }
+    // The last flush, and the close that reports what the system could only say then.
+    void finish() {
+        flush();
+        if (std::fclose(stdout) != 0) throw WriteFailed{errno};
     }
 
 private:
     std::string buf_;
 };
 
-void putRow(Out& out, const xtal::ResultsTable& table, int32_t row) {
-    const xtal::RowTexts texts = table.row(row);
-    for (int c = 0; c < xtal::kColCount; ++c) {
-        if (c) out.put('\t');
-        out.put(texts[static_cast<std::size_t>(c)]);
-    }
-    out.put('\n');
+void putLine(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// The error's message as the error box shows it, after its context ("PATH:LINE", "--lower",
+// nothing for a crystal given as an argument).
+void reportError(const std::string& context, const xtal::Error& e) {
+    std::string line = std::string(kName) + ": ";
+    if (!context.empty()) line += context + ": ";
+    line += xtal::errorBoxText(e.message()) + "\n";
+    putLine(line);
+}
+
+int usageError(const std::string& why) {
+    putLine(std::string(kName) + ": " + why + "\nTry '" + kName + " --help'.\n");
+    return 2;
 }
 
 // Decodes exactly one UTF-8 code point; 0 when the text is anything else.
@@ -81,101 +127,332 @@ char32_t singleCodePoint(std::string_view s) {
     return cp;
 }
 
-int usageError(const std::string& why) {
-    std::fprintf(stderr, "xtalplan-cli: %s\n\n%s", why.c_str(), kUsage);
-    return 2;
+bool readsAsNumber(std::string_view text) {
+    try {
+        xtal::readDouble(text);
+        return true;
+    } catch (const xtal::Error&) {
+        return false;
+    }
+}
+
+struct Options {
+    std::string multiplier = "12", lower = "430", upper = "450", tolerance = "50";
+    bool multiplierGiven = false;
+    int32_t comboNo = -1;
+    bool header = false;
+    std::optional<char32_t> separator;
+    std::vector<std::string> crystals;
+    std::optional<std::string> file;
+    std::optional<std::string> find;
+    xtal::RowFormat format = xtal::RowFormat::Tsv;
+};
+
+// The option whose text fails first in the plan's reading order, for the error's context;
+// empty when the options are all numbers (the crystal is the one at fault then).
+std::string badPlanOption(const Options& o) {
+    if (!readsAsNumber(o.lower)) return "--lower";
+    if (!readsAsNumber(o.upper)) return "--upper";
+    if (!readsAsNumber(o.multiplier)) return "--multiplier";
+    return {};
+}
+
+// The context of a plan error at a crystal: the crystal itself when it is no number, else
+// the option at fault, else the crystal again (its product with the multiplier overflowed).
+std::string planErrorContext(const Options& o, std::string_view crystal,
+                             const std::string& crystalContext) {
+    if (!readsAsNumber(crystal)) return crystalContext;
+    std::string option = badPlanOption(o);
+    return option.empty() ? crystalContext : option;
+}
+
+// `-` is standard input; a FIFO, a terminal or a socket is read as a stream; anything else
+// goes through the reader's regular-file checks (and its error messages).
+xtal::CrystalListReader openList(const std::string& path) {
+    if (path == "-") return xtal::CrystalListReader::fromDescriptor(0, path);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 &&
+        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)))
+        return xtal::CrystalListReader::openStream(path);
+    return xtal::CrystalListReader(path);
+}
+
+std::string lineContext(const std::string& path, int64_t lineNo) {
+    return path + ":" + std::to_string(lineNo);
+}
+
+// The plan for crystals given as arguments or for a list: returns the exit status.
+int runPlan(const Options& o, Out& out) {
+    const xtal::RowWriter writer(o.format, xtal::kPlanColumns, xtal::kNotApplicable);
+    writer.header(out.buffer(), o.header);
+
+    xtal::ResultsTable table;
+    xtal::OpenUpStringGrid(table);
+    table.RowCount = 1;
+    auto putRow = [&](int32_t row) {
+        const xtal::RowTexts texts = table.row(row);
+        writer.row(out.buffer(), texts);
+        out.maybeFlush();
+    };
+
+    if (o.file) {
+        const xtal::ListRunSettings settings{o.lower, o.upper, o.multiplier, o.comboNo};
+        xtal::ListRunState state;
+        try {
+            xtal::CrystalListReader reader = openList(*o.file);
+            // Rows are printed as they come and the table is emptied now and then, so a list
+            // of any length runs in constant memory.
+            xtal::runCrystalList(reader, settings, table, state, xtal::FormatSettings,
+                                 [&](xtal::ResultsTable& t, int32_t row) {
+                                     putRow(row);
+                                     if (row >= 16384) xtal::ClearStringGrid(t);
+                                 });
+        } catch (const xtal::EInOutError& e) {
+            out.flush();
+            reportError(*o.file, e);
+            return 1;
+        } catch (const xtal::Error& e) {
+            out.flush();
+            reportError(planErrorContext(o, state.crystal, lineContext(*o.file, state.lineNo)), e);
+            return 1;
+        }
+        return 0;
+    }
+
+    const xtal::PlanSettings settings =
+        xtal::preparePlanSettings(o.lower, o.upper, o.multiplier, o.comboNo);
+    for (const std::string& crystal : o.crystals) {
+        const int32_t before = table.RowCount;
+        try {
+            xtal::calculateSingle(crystal, settings, table);
+        } catch (const xtal::Error& e) {
+            out.flush();
+            reportError(planErrorContext(o, crystal, ""), e);
+            return 1;
+        }
+        if (table.RowCount != before) putRow(before);
+    }
+    return 0;
+}
+
+// Reads an option's number text; on failure reports it with the option as context.
+bool readOption(const char* name, const std::string& text, double& value) {
+    try {
+        value = xtal::readDouble(text);
+        return true;
+    } catch (const xtal::Error& e) {
+        reportError(name, e);
+        return false;
+    }
+}
+
+// The crystal finder: returns the exit status.
+int runFinder(const Options& o, Out& out) {
+    double target = 0, multiplier = 0, tolerance = 0;
+    if (!readOption("--find", *o.find, target)) return 1;
+    if (o.multiplierGiven && !readOption("--multiplier", o.multiplier, multiplier)) return 1;
+    if (o.file && !readOption("--tolerance", o.tolerance, tolerance)) return 1;
+    const std::span<const double> multipliers =
+        o.multiplierGiven ? std::span<const double>(&multiplier, 1)
+                          : std::span<const double>(xtal::kFinderMultipliers);
+
+    auto writeRows = [&](const auto& columns, const auto& rows, auto texts) {
+        const xtal::RowWriter writer(o.format, columns);
+        writer.header(out.buffer(), o.header);
+        for (const auto& r : rows) {
+            const auto cells = texts(r, xtal::FormatSettings);
+            std::array<std::string_view, std::tuple_size_v<std::decay_t<decltype(cells)>>> views;
+            for (std::size_t i = 0; i < cells.size(); ++i) views[i] = cells[i];
+            writer.row(out.buffer(), views);
+            out.maybeFlush();
+        }
+    };
+
+    if (!o.file) {
+        writeRows(xtal::kNeedColumns, xtal::crystalsFor(target, multipliers), xtal::needTexts);
+        return 0;
+    }
+
+    xtal::CrystalMatcher matcher(target, multipliers, tolerance);
+    int64_t lineNo = 0;
+    try {
+        xtal::CrystalListReader reader = openList(*o.file);
+        std::string line;
+        while (reader.nextLine(line)) {
+            ++lineNo;
+            try {
+                matcher.add(line, xtal::readDouble(line));
+            } catch (const xtal::Error& e) {
+                reportError(lineContext(*o.file, lineNo), e);
+                return 1;
+            }
+        }
+    } catch (const xtal::EInOutError& e) {
+        reportError(*o.file, e);
+        return 1;
+    }
+    writeRows(xtal::kMatchColumns, matcher.sorted(), xtal::matchTexts);
+    return 0;
+}
+
+// Option codes of the long options without a short form.
+enum : int {
+    kOptSeparator = 1000,
+    kOptHeader,
+    kOptFind,
+    kOptFormat,
+};
+
+const char* optionName(int code) {
+    switch (code) {
+        case 'm':
+            return "--multiplier";
+        case 'l':
+            return "--lower";
+        case 'u':
+            return "--upper";
+        case 'f':
+            return "--file";
+        case 't':
+            return "--tolerance";
+        case kOptSeparator:
+            return "--decimal-separator";
+        case kOptFind:
+            return "--find";
+        case kOptFormat:
+            return "--format";
+        default:
+            return nullptr;
+    }
+}
+
+// A minus sign followed by anything but a letter or a second minus is a crystal: -36.8,
+// -.5, a lone "-".
+bool looksLikeNegativeCrystal(const char* arg) {
+    if (arg[0] != '-' || arg[1] == '-' || arg[1] == 0) return false;
+    const char c = arg[1];
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+}
+
+// Reads the command line into `o`; returns -1 to go on, else the exit status.
+int parseOptions(int argc, char** argv, Options& o, Out& out) {
+    static const option kLong[] = {
+        {"multiplier", required_argument, nullptr, 'm'},
+        {"lower", required_argument, nullptr, 'l'},
+        {"upper", required_argument, nullptr, 'u'},
+        {"show-all", no_argument, nullptr, 'a'},
+        {"decimal-separator", required_argument, nullptr, kOptSeparator},
+        {"file", required_argument, nullptr, 'f'},
+        {"find", required_argument, nullptr, kOptFind},
+        {"tolerance", required_argument, nullptr, 't'},
+        {"format", required_argument, nullptr, kOptFormat},
+        {"header", no_argument, nullptr, kOptHeader},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // "-": operands come back in order as code 1 (crystals stay in the order given);
+    // ":": a missing value is told apart from an unknown option.
+    constexpr const char* kShort = "-:m:l:u:af:t:hV";
+    opterr = 0;
+    optind = 1;
+    for (;;) {
+        if (optind < argc && looksLikeNegativeCrystal(argv[optind])) {
+            o.crystals.emplace_back(argv[optind++]);
+            continue;
+        }
+        const int c = getopt_long(argc, argv, kShort, kLong, nullptr);
+        if (c == -1) break;
+        switch (c) {
+            case 1:
+                o.crystals.emplace_back(optarg);
+                break;
+            case 'm':
+                o.multiplier = optarg;
+                o.multiplierGiven = true;
+                break;
+            case 'l':
+                o.lower = optarg;
+                break;
+            case 'u':
+                o.upper = optarg;
+                break;
+            case 'a':
+                o.comboNo = 1;
+                break;
+            case 'f':
+                o.file = optarg;
+                break;
+            case 't':
+                o.tolerance = optarg;
+                break;
+            case kOptFind:
+                o.find = optarg;
+                break;
+            case kOptHeader:
+                o.header = true;
+                break;
+            case kOptSeparator: {
+                const char32_t sep = singleCodePoint(optarg);
+                if (sep == 0) return usageError("--decimal-separator takes one character");
+                o.separator = sep;
+                break;
+            }
+            case kOptFormat: {
+                const auto format = xtal::rowFormatByName(optarg);
+                if (!format) return usageError("--format takes tsv, csv or json");
+                o.format = *format;
+                break;
+            }
+            case 'h':
+                out.put(kUsage);
+                return 0;
+            case 'V':
+                out.put(std::string(kName) + " " XTAL_VERSION "\n");
+                return 0;
+            case ':': {
+                const char* name = optionName(optopt);
+                return usageError(std::string(name ? name : "an option") + " needs a value");
+            }
+            default: {  // '?'
+                const std::string arg = argv[optind - 1];
+                if (optopt != 0 && arg.starts_with("--"))
+                    return usageError("option '" + arg.substr(0, arg.find('=')) +
+                                      "' takes no value");
+                if (optopt != 0)
+                    return usageError(std::string("unknown option '-") + static_cast<char>(optopt) +
+                                      "'");
+                return usageError("unknown option '" + arg + "'");
+            }
+        }
+    }
+    for (int i = optind; i < argc; ++i) o.crystals.emplace_back(argv[i]);
+
+    if (o.find) {
+        if (!o.crystals.empty()) return usageError("give crystals or --find, not both");
+    } else {
+        if (o.file && !o.crystals.empty()) return usageError("give crystals or --file, not both");
+        if (!o.file && o.crystals.empty()) return usageError("no crystal frequency given");
+    }
+    return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string multiplier = "12", lower = "430", upper = "450";
-    int32_t comboNo = -1;
-    bool header = false;
-    bool separatorGiven = false;
-    char32_t separator = U'.';
-    std::vector<std::string_view> crystals;
-    std::string file;
-    bool fileGiven = false;
-
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (optionsDone || a.empty() || a[0] != '-' || a == "-") {
-            crystals.push_back(a);
-            continue;
-        }
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (a == "--") {
-            optionsDone = true;
-        } else if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--multiplier") {
-            if (!value(multiplier)) return usageError("--multiplier needs a value");
-        } else if (a == "--lower") {
-            if (!value(lower)) return usageError("--lower needs a value");
-        } else if (a == "--upper") {
-            if (!value(upper)) return usageError("--upper needs a value");
-        } else if (a == "--file") {
-            if (!value(file)) return usageError("--file needs a path");
-            fileGiven = true;
-        } else if (a == "--show-all") {
-            comboNo = 1;
-        } else if (a == "--header") {
-            header = true;
-        } else if (a == "--decimal-separator") {
-            std::string sep;
-            if (!value(sep)) return usageError("--decimal-separator needs a value");
-            separator = singleCodePoint(sep);
-            if (separator == 0) return usageError("--decimal-separator takes one character");
-            separatorGiven = true;
-        } else if (a.substr(0, 2) == "--") {
-            return usageError("unknown option " + std::string(a));
-        } else {
-            // A negative crystal such as -36.8 is a number, not an option.
-            crystals.push_back(a);
-        }
-    }
-    if (fileGiven && !crystals.empty()) return usageError("give crystals or --file, not both");
-    if (!fileGiven && crystals.empty()) return usageError("no crystal frequency given");
-
-    xtal::FormatSettings.setDecimalSeparator(separatorGiven ? separator
-                                                            : xtal::localeDecimalSeparator());
-
-    xtal::ResultsTable table;
-    xtal::OpenUpStringGrid(table);
-    table.RowCount = 1;
-
     Out out;
-    if (header) putRow(out, table, 0);
     try {
-        if (fileGiven) {
-            const xtal::ListRunSettings settings{lower, upper, multiplier, comboNo};
-            xtal::ListRunState state;
-            // Rows are printed as they come and the table is emptied now and then, so a
-            // list of any length runs in constant memory.
-            xtal::runCrystalList(file, settings, table, state, xtal::FormatSettings,
-                                 [&out](xtal::ResultsTable& t, int32_t row) {
-                                     putRow(out, t, row);
-                                     if (row >= 16384) xtal::ClearStringGrid(t);
-                                 });
+        Options o;
+        int status = parseOptions(argc, argv, o, out);
+        if (status < 0) {
+            xtal::FormatSettings.setDecimalSeparator(o.separator ? *o.separator
+                                                                 : xtal::localeDecimalSeparator());
+            status = o.find ? runFinder(o, out) : runPlan(o, out);
         }
-        for (std::string_view crystal : crystals) {
-            const xtal::PlanInput in{crystal, lower, upper, multiplier, comboNo};
-            const int32_t before = table.RowCount;
-            xtal::calculateSingle(in, table);
-            if (table.RowCount != before) putRow(out, table, before);
-        }
-    } catch (const xtal::Error& e) {
-        out.flush();
-        const std::string text = xtal::errorBoxText(e.message()) + "\n";
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        out.finish();
+        return status;
+    } catch (const WriteFailed& w) {
+        putLine(std::string(kName) + ": write error: " + std::strerror(w.err) + "\n");
         return 1;
     }
-    return 0;
 }

@@ -7,8 +7,8 @@ T=$'\t'
 check() { # name, expected stdout, expected stderr, expected status, args...
   local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
   local out err rc
-  out=$("$cli" "$@" 2>/tmp/xtalplan-cli-err.$$; echo x); out=${out%x}
-  rc=$("$cli" "$@" >/dev/null 2>&1; echo $?)
+  # One run gives all three, so a case may read standard input.
+  out=$("$cli" "$@" 2>/tmp/xtalplan-cli-err.$$; echo "x$?"); rc=${out##*x}; out=${out%x*}
   err=$(cat /tmp/xtalplan-cli-err.$$)
   if [[ $out != "$want_out" || $err != "$want_err" || $rc != "$want_rc" ]]; then
     echo "FAIL $name"; echo " out: $(printf %q "$out")"; echo " err: $(printf %q "$err")"; echo " rc: $rc"
@@ -20,11 +20,11 @@ check() { # name, expected stdout, expected stderr, expected status, args...
 check initial "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "" 0 36.83333
 check huge "1e14${T}1.6E15${T}1.60000000000001E15${T}1.59999999999999E15${T}1.60000000000002E15${T}1.59999999999998E15"$'\n' "" 0 --multiplier 16 --show-all 1e14
 check comma "36,83333${T}442${T} N/A ${T}431,3${T} N/A ${T} N/A "$'\n' "" 0 --decimal-separator , 36,83333
-check bad-comma "" "'36,83333' is not a valid floating point value." 1 --decimal-separator . 36,83333
-check overflow "" "Floating point overflow." 1 1e309
-check empty-upper "" "'' is not a valid floating point value." 1 --upper '' 36.83333
+check bad-comma "" "xtalplan-cli: '36,83333' is not a valid floating point value." 1 --decimal-separator . 36,83333
+check overflow "" "xtalplan-cli: Floating point overflow." 1 1e309
+check empty-upper "" "xtalplan-cli: --upper: '' is not a valid floating point value." 1 --upper '' 36.83333
 check two-rows "440.0625${T}440.062${T} N/A ${T} N/A ${T} N/A ${T} N/A "$'\n'"430.0005${T}430${T}440.7${T} N/A ${T} N/A ${T} N/A "$'\n' "" 0 --multiplier 1 440.0625 12.5 430.0005
-check rows-before-error "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "'x' is not a valid floating point value." 1 36.83333 x 37.2
+check rows-before-error "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: 'x' is not a valid floating point value." 1 36.83333 x 37.2
 check header "XTAL Freq${T}TX Freq${T}RX 10.7 low${T}RX 10.7 High${T}RX 21.4 Low${T}RX 21.4 High"$'\n' "" 0 --header 12.5
 check negative "-36.83333${T}-442${T}-431.3${T}-452.7${T}-420.6${T}-463.4"$'\n' "" 0 --show-all -36.83333
 check dashdash "-1${T}-12${T}-1.3${T}-22.7${T}9.4${T}-33.4"$'\n' "" 0 --show-all -- -1
@@ -32,10 +32,140 @@ tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 printf '36.83333\r\n\r\n37.2\r\n' > "$tmp/l.txt"
 check file-empty-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "" 0 --file "$tmp/l.txt"
 printf '36.83333\n12.5\n37.2\nx\n38\n' > "$tmp/bad.txt"
-check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
-check file-missing "" "The specified file was not found." 1 --file "$tmp/missing.txt"
-check file-no-folder "" "Invalid file name - $tmp/nope/l.txt." 1 --file "$tmp/nope/l.txt"
+check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
+check file-missing "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --file "$tmp/missing.txt"
+check file-no-folder "" "xtalplan-cli: $tmp/nope/l.txt: Invalid file name - $tmp/nope/l.txt." 1 --file "$tmp/nope/l.txt"
 rc=$("$cli" --bogus 1 >/dev/null 2>&1; echo $?); [[ $rc == 2 ]] && echo "ok   usage" || { echo "FAIL usage rc=$rc"; fail=1; }
 rc=$("$cli" >/dev/null 2>&1; echo $?); [[ $rc == 2 ]] && echo "ok   no-args" || { echo "FAIL no-args rc=$rc"; fail=1; }
+
+# ---- Options: the conventional forms, and usage errors as one line plus the hint ----------
+ROW="36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'
+TRY="Try 'xtalplan-cli --help'."
+check long-equals "$ROW" "" 0 --multiplier=12 --lower=430 --upper=450 36.83333
+check short-forms "$ROW" "" 0 -m 12 -l 430 -u 450 36.83333
+check short-glued "$ROW" "" 0 -m12 36.83333
+check short-show-all "12.5${T}150${T}160.7${T}139.3${T}171.4${T}128.6"$'\n' "" 0 -a 12.5
+check version "xtalplan-cli 1.0.0"$'\n' "" 0 --version
+check version-short "xtalplan-cli 1.0.0"$'\n' "" 0 -V
+check unknown-long "" "xtalplan-cli: unknown option '--bogus'"$'\n'"$TRY" 2 --bogus 1
+check unknown-short "" "xtalplan-cli: unknown option '-x'"$'\n'"$TRY" 2 -x 1
+check no-value-taken "" "xtalplan-cli: option '--show-all' takes no value"$'\n'"$TRY" 2 --show-all=1 1
+check missing-value "" "xtalplan-cli: --multiplier needs a value"$'\n'"$TRY" 2 36.8 --multiplier
+check missing-value-short "" "xtalplan-cli: --file needs a value"$'\n'"$TRY" 2 -f
+check no-crystal "" "xtalplan-cli: no crystal frequency given"$'\n'"$TRY" 2 --header
+check bad-format "" "xtalplan-cli: --format takes tsv, csv or json"$'\n'"$TRY" 2 --format xml 1
+check bad-separator "" "xtalplan-cli: --decimal-separator takes one character"$'\n'"$TRY" 2 --decimal-separator ab 1
+check find-and-crystals "" "xtalplan-cli: give crystals or --find, not both"$'\n'"$TRY" 2 --find 442 36.8
+check negative-bare "-36.8${T}-441.6${T}-430.9${T}-452.3${T}-420.2${T}-463"$'\n' "" 0 -a -36.8
+check negative-after-option "-1${T}-12${T}-1.3${T}-22.7${T}9.4${T}-33.4"$'\n' "" 0 -a -m 12 -1
+check dash-text-after-dashdash "" "xtalplan-cli: '--5' is not a valid floating point value." 1 -- --5
+[[ $("$cli" --help 2>/dev/null | head -1) == "Usage: xtalplan-cli [options] CRYSTAL..." ]] && \
+  [[ $("$cli" -h 2>/dev/null | head -1) == "Usage: xtalplan-cli [options] CRYSTAL..." ]] && \
+  echo "ok   help" || { echo "FAIL help"; fail=1; }
+
+# ---- Errors with their context -------------------------------------------------------------
+MSG="is not a valid floating point value."
+check ctx-crystal "" "xtalplan-cli: 'q' $MSG" 1 q
+check ctx-crystal-before-option "" "xtalplan-cli: 'q' $MSG" 1 --lower x q
+check ctx-lower "" "xtalplan-cli: --lower: 'x' $MSG" 1 --lower x 36.8
+check ctx-multiplier "" "xtalplan-cli: --multiplier: 'z' $MSG" 1 -m z 36.8
+check ctx-overflow-product "" "xtalplan-cli: Floating point overflow." 1 -m 1e300 1e300
+check ctx-file-lower "" "xtalplan-cli: --lower: 'x' $MSG" 1 --lower x --file "$tmp/bad.txt"
+check ctx-find-target "" "xtalplan-cli: --find: 'abc' $MSG" 1 --find abc
+check ctx-find-tolerance "" "xtalplan-cli: --tolerance: 'p' $MSG" 1 --find 442 -t p --file "$tmp/bad.txt"
+check ctx-find-line "" "xtalplan-cli: $tmp/bad.txt:4: 'x' $MSG" 1 --find 442 --file "$tmp/bad.txt"
+check ctx-directory "" "xtalplan-cli: $tmp: I/O error 21." 1 --file "$tmp"
+printf '1\ny\n' > "$tmp/y.txt"
+check ctx-stdin-line "" "xtalplan-cli: -:2: 'y' $MSG" 1 --file - < "$tmp/y.txt"
+
+# ---- Write errors ----------------------------------------------------------------------------
+for args in "36.83333" "--help" "--version" "--find 442" "--format csv --file $tmp/l.txt"; do
+  # shellcheck disable=SC2086
+  err=$("$cli" $args 2>&1 >/dev/full); rc=$?
+  if [[ $rc == 1 && $err == "xtalplan-cli: write error: No space left on device" ]]; then
+    echo "ok   full-disk $args"
+  else echo "FAIL full-disk $args: rc=$rc err=$err"; fail=1; fi
+done
+# A closed pipe with SIGPIPE ignored (as some shells and services leave it): EPIPE is an error.
+python3 - "$cli" "$tmp" <<'PY' || fail=1
+import signal, subprocess, sys
+cli, tmp = sys.argv[1], sys.argv[2]
+with open(tmp + "/big.txt", "w") as f:
+    f.write("36.83333\n" * 200000)
+p = subprocess.Popen([cli, "--file", tmp + "/big.txt"], stdout=subprocess.PIPE,
+                     stderr=subprocess.PIPE, preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+p.stdout.read(10); p.stdout.close()
+err = p.stderr.read().decode(); rc = p.wait()
+ok = rc == 1 and err == "xtalplan-cli: write error: Broken pipe\n"
+print(("ok   " if ok else "FAIL ") + "closed pipe" + ("" if ok else " rc=%d err=%r" % (rc, err)))
+sys.exit(0 if ok else 1)
+PY
+
+# ---- Lists from pipes: the same rows as from the file ---------------------------------------
+list=$(dirname "$0")/../../help/example-crystals.txt
+want=$("$cli" -a --file "$list"; echo "rc=$?")
+for how in stdin-dash devstdin procsubst fifo; do
+  case $how in
+    stdin-dash) got=$(cat "$list" | "$cli" -a --file -; echo "rc=$?") ;;
+    devstdin) got=$(cat "$list" | "$cli" -a --file /dev/stdin; echo "rc=$?") ;;
+    procsubst) got=$("$cli" -a --file <(cat "$list"); echo "rc=$?") ;;
+    fifo) mkfifo "$tmp/fifo"; (cat "$list" > "$tmp/fifo" &); got=$("$cli" -a --file "$tmp/fifo"; echo "rc=$?") ;;
+  esac
+  [[ $got == "$want" && $want == *$'\n'rc=0 ]] && echo "ok   pipe $how" || { echo "FAIL pipe $how: $got"; fail=1; }
+done
+# A stream that never brings a line end ends at the line length bound, not with memory gone.
+err=$(head -c 3000000 /dev/zero | tr '\0' 7 | "$cli" --file - 2>&1 >/dev/null); rc=$?
+[[ $rc == 1 && $err == "xtalplan-cli: -: I/O error 27." ]] && echo "ok   stream line bound" || { echo "FAIL stream line bound: $rc $err"; fail=1; }
+
+# ---- CSV and JSON read back by real parsers against the TSV rows ------------------------------
+printf '36.83333\n  37.2  \n12.5\n430.0005\n35.9\n' > "$tmp/mix.txt"
+for sep in . ,; do
+  f=$tmp/mix.txt; [[ $sep == , ]] && { tr . , < "$tmp/mix.txt" > "$tmp/mixc.txt"; f=$tmp/mixc.txt; }
+  for extra in "" "-a" "-m 1 -l 400 -u 440"; do
+    # shellcheck disable=SC2086
+    python3 - "$cli" "$f" "$sep" $extra <<'PY' || fail=1
+import csv, io, json, subprocess, sys
+cli, path, sep, extra = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+run = lambda fmt: subprocess.run([cli, "--decimal-separator", sep, "--format", fmt, "--file", path] + extra,
+                                 capture_output=True, check=True).stdout.decode()
+tsv = [l.split("\t") for l in run("tsv").split("\n")[:-1]]
+keys = ["crystal", "tx", "rx_10_7_low", "rx_10_7_high", "rx_21_4_low", "rx_21_4_high"]
+na = " N/A "
+rows = list(csv.reader(io.StringIO(run("csv"), newline="")))
+want_csv = [["XTAL Freq", "TX Freq", "RX 10.7 low", "RX 10.7 High", "RX 21.4 Low", "RX 21.4 High"]] + \
+           [["" if c == na else c for c in r] for r in tsv]
+objs = [json.loads(l) for l in run("json").splitlines()]
+want_json = [{k: (None if c == na else c) for k, c in zip(keys, r)} for r in tsv]
+ok = len(tsv) > 0 and rows == want_csv and objs == want_json
+print(("ok   " if ok else "FAIL ") + "csv/json sep=%s %s" % (sep, " ".join(extra)))
+if not ok: print(tsv, rows, objs)
+sys.exit(0 if ok else 1)
+PY
+  done
+done
+
+# ---- The finder -------------------------------------------------------------------------------
+check find-442-m12 "12${T}TX Freq${T}36.833333
+12${T}RX 10.7 low${T}35.941667
+12${T}RX 10.7 High${T}37.725000
+12${T}RX 21.4 Low${T}35.050000
+12${T}RX 21.4 High${T}38.616667"$'\n' "" 0 --find 442 -m 12
+# Roles whose crystal would not be positive are left out: 15 MHz lies below both IFs' "low".
+check find-low-target "1${T}TX Freq${T}15.000000
+1${T}RX 10.7 low${T}4.300000
+1${T}RX 10.7 High${T}25.700000
+1${T}RX 21.4 High${T}36.400000"$'\n' "" 0 --find=15 --multiplier=1
+check find-comma "8${T}TX Freq${T}55,250000
+8${T}RX 10.7 low${T}53,912500
+8${T}RX 10.7 High${T}56,587500
+8${T}RX 21.4 Low${T}52,575000
+8${T}RX 21.4 High${T}57,925000"$'\n' "" 0 --decimal-separator , --find 442 -m 8
+printf '37.5\n36.83333\n36.8334\n12\n' > "$tmp/box.txt"
+check find-list "XTAL Freq${T}Multiplier${T}Role${T}Freq${T}Offset kHz${T}Pull ppm
+36.83333${T}12${T}TX Freq${T}442${T}-0.040${T}+0.09
+36.8334${T}12${T}TX Freq${T}442.001${T}+0.800${T}-1.81"$'\n' "" 0 --header --find 442 --file "$tmp/box.txt"
+check find-list-none "" "" 0 --find 442 -t 0.01 --file "$tmp/box.txt"
+check find-list-csv "XTAL Freq,Multiplier,Role,Freq,Offset kHz,Pull ppm"$'\r\n'"36.83333,12,TX Freq,442,-0.040,+0.09"$'\r\n' "" 0 --format csv --find 442 -t 1 --file "$tmp/box.txt"
+check find-list-json '{"crystal":"36.83333","multiplier":"12","role":"TX Freq","frequency":"442","offset_khz":"-0.040","pull_ppm":"+0.09"}'$'\n' "" 0 --format json --find 442 -t 1 --file "$tmp/box.txt"
 rm -f /tmp/xtalplan-cli-err.$$
 exit $fail
