@@ -51,6 +51,8 @@ if(XTAL_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
   # Printing goes through CUPS; without it only printing to a PDF file works.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+  # Qt's Wayland plugin, so a Wayland session needs no X server.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 endif()
 
 include(CPack)

@@ -21,6 +21,7 @@
 #include "crystal_list.h"
 #include "decimal_separator.h"
 #include "error_box.h"
+#include "help_location.h"
 #include "help_viewer.h"
 #include "push_button.h"
 #include "qt_printer.h"
@@ -175,7 +176,7 @@ void TForm1::createControls() {
     Panel5 = makePanel(ClientArea, "Panel5", {39, 8, 955, 41}, panelColour);
     Panel6 = makePanel(ClientArea, "Panel6", {456, 152, 537, 30}, panelColour);
 
-    Edit1 = makeEdit(Panel1, "Edit1", {25, 17, 123, 24}, QLatin1String(kInitialCrystal));
+    Edit1 = makeEdit(Panel1, "Edit1", {25, 17, 123, 24}, initialCrystalText());
     Label3 =
         makeLabel(Panel1, "Label3", {25, 47, 141, 16}, QStringLiteral("Crystal frequency in MHz"));
     ComboBox1 = makeCombo(Panel1, "ComboBox1", {406, 17, 57, 24},
@@ -274,9 +275,13 @@ bool TForm1::event(QEvent* event) {
             }
             return handled;
         }
-        case QEvent::LocaleChange:
+        case QEvent::LocaleChange: {
+            // The start-up example follows the new separator while it stands untouched.
+            const bool example = Edit1->text() == initialCrystalText();
             applySystemDecimalSeparator();
+            if (example) Edit1->setText(initialCrystalText());
             break;
+        }
         default:
             break;
     }
@@ -410,11 +415,18 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
 void TForm1::Button5Click(QObject* /*Sender*/) {
     ClearStringGrid(table_);
     for (QLineEdit* e : {Edit2, Edit5, Edit6, Edit7, Edit8}) e->clear();
-    Edit1->setText(QLatin1String(kInitialCrystal));
+    Edit1->setText(initialCrystalText());
 }
 
 void TForm1::Help1Click(QObject* /*Sender*/) {
-    HelpViewer::showHelpFile(CurrentD + QStringLiteral("/Quenta.chm"));
+    // The start folder's book wins; a menu launch starts in the home folder, so the
+    // installed book is the one most users see.
+    const QStringList places = helpBookPlaces(CurrentD);
+    const QString book = findHelpBook(places);
+    if (book.isEmpty())
+        HelpViewer::showHelpFile(places.constFirst(), places);
+    else
+        HelpViewer::showHelpFile(book);
 }
 
 void TForm1::About1Click(QObject* /*Sender*/) {
