@@ -15,7 +15,8 @@ void applySystemDecimalSeparator() {
 
 QString initialCrystalText() {
     const std::string_view sep = FormatSettings.separator();
-    return QStringLiteral("36") + QString::fromUtf8(sep.data(), static_cast<qsizetype>(sep.size())) +
+    return QStringLiteral("36") +
+           QString::fromUtf8(sep.data(), static_cast<qsizetype>(sep.size())) +
            QStringLiteral("83333");
 }
 

@@ -9,7 +9,8 @@ namespace xtal {
 
 QStringList helpBookPlaces(const QString& startDir, const QString& programDir) {
     const QString book = QLatin1String(kHelpBookName);
-    const QString binDir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    const QString binDir =
+        programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
     // The start folder's name as the user sees it, with the book appended by plain
     // concatenation; the installed copy's path cleaned of its "..".
     QStringList places{startDir + QDir::separator() + book};

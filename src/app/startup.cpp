@@ -44,7 +44,8 @@ private:
 std::string displayDescription() {
     // The platforms Qt will try, in its order: QT_QPA_PLATFORM may list several ("wayland;xcb"),
     // each with options after a colon; without it Qt takes its X11 plugin.
-    QStringList platforms = qEnvironmentVariable("QT_QPA_PLATFORM").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList platforms =
+        qEnvironmentVariable("QT_QPA_PLATFORM").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (platforms.isEmpty()) platforms << QStringLiteral("xcb");
     QStringList names;
     for (const QString& entry : platforms) {
@@ -54,7 +55,8 @@ std::string displayDescription() {
             names << (display.isEmpty() ? QStringLiteral("X11 (DISPLAY is not set)")
                                         : QStringLiteral("X11 display %1").arg(display));
         } else if (platform.startsWith(QLatin1String("wayland"))) {
-            const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+            const QString display =
+                qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
             names << QStringLiteral("Wayland display %1").arg(display);
         } else {
             names << QStringLiteral("platform %1").arg(platform);
@@ -82,8 +84,9 @@ void holdPlatformMessages(QtMsgType type, const QMessageLogContext& context, con
         heldMessages->append({type, QByteArray(context.category), text});
         return;
     }
-    const std::string line = "xtalplan: cannot open the window on " + displayDescription() +
-                             "; xtalplan needs a desktop session (xtalplan-cli works without one)\n";
+    const std::string line =
+        "xtalplan: cannot open the window on " + displayDescription() +
+        "; xtalplan needs a desktop session (xtalplan-cli works without one)\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     // Nothing half-made may run its clean-up now: Qt is in the middle of its start.
