@@ -37,8 +37,9 @@ namespace {
 // The window was designed on Windows with its system colours. Each stands here for the
 // Qt palette role that plays the same part, so the window follows the desktop's colours:
 //   clBtnShadow  (window background)  -> QPalette::Dark, the style's shadow colour
-//   clScrollBar  (panel fill)         -> QPalette::Mid, between the button face and its
-//                                        shadow, where a scroll bar's track sits
+//   clScrollBar  (panel fill)         -> its Windows value #C8C8C8: no palette role has a
+//                                        colour between the button face and its shadow
+//                                        that light (Fusion's Mid is a flat #B8B8B8)
 //   clWindow     (grid cells, fields) -> QPalette::Base, left as the style gives it
 //   clWindowText (most texts)         -> QPalette::WindowText / Text, left as they are
 //   clBlack      (some texts)         -> Qt::black
@@ -88,6 +89,8 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& r, const QSt
     e->setObjectName(QLatin1String(name));
     e->setGeometry(r);
     e->setFont(tahoma(13));
+    // The text sits where Windows sets Tahoma in a field (string_grid.h, textDrop).
+    e->setTextMargins(0, textDrop(e->font()), 0, 0);
     return e;
 }
 
@@ -99,6 +102,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, const QStri
     l->setText(text);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setFont(tahoma(pixelSize));
+    l->setContentsMargins(0, textDrop(l->font()), 0, 0);  // the designed baseline
     // A label sizes itself to its text. The designed widths fit the designer's Tahoma; a
     // face a pixel wider must not clip the last letter.
     QRect g = r;
@@ -123,6 +127,7 @@ CompletingComboBox* makeCombo(QWidget* parent, const char* name, const QRect& r,
     c->addItems(items);
     c->setTextWithoutItem(text);
     c->setGeometry(r);
+    c->lineEdit()->setTextMargins(0, textDrop(c->font()), 0, 0);
     return c;
 }
 
@@ -168,7 +173,7 @@ void TForm1::createControls() {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(456, 188, 538, 366);
 
-    const QColor panelColour = base.color(QPalette::Mid);
+    const QColor panelColour(0xC8, 0xC8, 0xC8);
     Panel1 = makePanel(ClientArea, "Panel1", {39, 70, 955, 73}, panelColour);
     Panel2 = makePanel(ClientArea, "Panel2", {39, 497, 394, 57}, panelColour);
     Panel3 = makePanel(ClientArea, "Panel3", {456, 560, 538, 61}, panelColour);
