@@ -205,7 +205,8 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     pen.setCosmetic(true);
     pen.setWidth(0);
     painter.setPen(pen);
-    const int rowsBottom = rowViewportPosition(model()->rowCount() - 1) + rowHeight(model()->rowCount() - 1);
+    const int rowsBottom =
+        rowViewportPosition(model()->rowCount() - 1) + rowHeight(model()->rowCount() - 1);
     const int colsRight = columnViewportPosition(model()->columnCount() - 1) +
                           columnWidth(model()->columnCount() - 1);
     const int bottom = std::min(viewport()->height(), model()->rowCount() > 0 ? rowsBottom : 0);
