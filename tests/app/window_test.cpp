@@ -576,8 +576,8 @@ private slots:
             QCOMPARE(p->frameShadow(), QFrame::Raised);
             QCOMPARE(p->lineWidth(), 1);
             QVERIFY(p->autoFillBackground());
-            QCOMPARE(p->palette().color(QPalette::Window),
-                     QApplication::palette().color(QPalette::Mid));
+            // clScrollBar as Windows gives it.
+            QCOMPARE(p->palette().color(QPalette::Window), QColor(0xC8, 0xC8, 0xC8));
         }
 
         // Resizing moves and sizes nothing.
