@@ -23,6 +23,7 @@
 #include "error_box.h"
 #include "help_location.h"
 #include "help_viewer.h"
+#include "panel.h"
 #include "push_button.h"
 #include "qt_printer.h"
 #include "results_model.h"
@@ -75,11 +76,9 @@ void fill(QWidget* w, const QColor& colour) {
 }
 
 QFrame* makePanel(QWidget* parent, const char* name, const QRect& r, const QColor& colour) {
-    auto* p = new QFrame(parent);
+    auto* p = new Panel(parent);
     p->setObjectName(QLatin1String(name));
     p->setGeometry(r);
-    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setLineWidth(1);
     fill(p, colour);
     return p;
 }
@@ -374,7 +373,8 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
     std::optional<QString> chosen;
     if (openDialogHook) {
         chosen = openDialogHook(*OpenDialog1);
-    } else if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
+    } else if (OpenDialog1->exec() == QDialog::Accepted &&
+               !OpenDialog1->selectedFiles().isEmpty()) {
         chosen = OpenDialog1->selectedFiles().constFirst();
     }
     if (!chosen) return;
@@ -386,7 +386,8 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
     ListRunState state;
     state.crystal = in.crystal;
     const QLineEdit* fields[5] = {Edit2, Edit5, Edit6, Edit7, Edit8};
-    for (int i = 0; i < 5; ++i) state.fields[static_cast<std::size_t>(i)] = fields[i]->text().toStdString();
+    for (int i = 0; i < 5; ++i)
+        state.fields[static_cast<std::size_t>(i)] = fields[i]->text().toStdString();
     const ListRunSettings settings{in.lower, in.upper, in.multiplier, in.comboNo};
     BusyCursor busy;
     try {

@@ -1,6 +1,7 @@
 // The window's look, read from its pixels: panel fill, the grid's bevel, grid lines outside
 // the cells and one device pixel wide, the header strip, the current cell with and without
-// the focus. CTest runs it at scale 1 and at QT_SCALE_FACTOR=1.25.
+// the focus, the panels' bevels. CTest runs it at scale 1 and at QT_SCALE_FACTOR 1.25 and 1.5.
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +102,34 @@ private slots:
 
         // Below the header, 13 whole data rows fit the grid's height, not 14.
         QCOMPARE(g->viewport()->height() / g->rowHeight(0), 13);
+    }
+
+    void panelBevelsEndOnTheirLastDevicePixel() {
+        // Each panel: a one-pixel light line at its top and left, a dark one on the last
+        // device row and column it covers, and no row or column of its fill beyond them.
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QImage area = f.ClientArea->grab().toImage();
+        // Compared as plain RGB: a palette colour may carry another colour model.
+        const QRgb fillColour = qRgb(0xC8, 0xC8, 0xC8);
+        const QRgb light = f.Panel1->palette().color(QPalette::Light).rgb();
+        const QRgb dark = f.Panel1->palette().color(QPalette::Dark).rgb();
+        for (QFrame* panel : {f.Panel1, f.Panel2, f.Panel3, f.Panel4, f.Panel5, f.Panel6}) {
+            const QRect g = panel->geometry();
+            const int left = qRound(g.left() * scale_), top = qRound(g.top() * scale_);
+            const int right = qRound((g.right() + 1) * scale_) - 1;
+            const int bottom = qRound((g.bottom() + 1) * scale_) - 1;
+            const int x = left + px(4), y = top + px(4);  // clear of the controls inside
+            const auto at = [&](int xx, int yy) { return area.pixel(xx, yy) | 0xFF000000u; };
+            const QString name = panel->objectName();
+            QVERIFY2(at(x, top) == light && at(x, top + 1) == fillColour, qPrintable(name));
+            QVERIFY2(at(left, y) == light && at(left + 1, y) == fillColour, qPrintable(name));
+            QVERIFY2(at(x, bottom) == dark && at(x, bottom - 1) == fillColour, qPrintable(name));
+            QVERIFY2(at(right, y) == dark && at(right - 1, y) == fillColour, qPrintable(name));
+            QVERIFY2(at(x, bottom + 1) != fillColour, qPrintable(name + QStringLiteral(" below")));
+            QVERIFY2(at(right + 1, y) != fillColour, qPrintable(name + QStringLiteral(" right")));
+        }
     }
 
     void currentCellShowsTheFocus() {
