@@ -9,7 +9,7 @@ root=$PWD
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-wayland libchm-dev
+  qt6-base-dev qt6-wayland libchm-dev libfontconfig-dev
   fontconfig fonts-wine fonts-liberation locales
   poppler-utils
   cups cups-client printer-driver-cups-pdf

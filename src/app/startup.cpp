@@ -1,6 +1,8 @@
 // Start-up and the message loop.
 #include "startup.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "decimal_separator.h"
 #include "vesk_crystals.h"
@@ -132,7 +135,14 @@ void registerFonts() {
 }
 
 int runXtalplan(int& argc, char** argv, const StartOptions& options) {
+    // Fontconfig reads its whole configuration (some fifty files) and its caches the first
+    // time anything looks up a face, which takes about as long as the application object
+    // takes to open the display. The window's first paint needs both, so they run side by
+    // side; nothing touches fontconfig before registerFonts. Where the application object
+    // cannot start, the process ends without waiting for the thread.
+    std::jthread fontConfig([] { FcInit(); });
     const std::unique_ptr<QApplication> app = startApplication(argc, argv);
+    fontConfig.join();
     registerFonts();
     applySystemDecimalSeparator();
 
