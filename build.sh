@@ -9,8 +9,8 @@ root=$PWD
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libmspack-dev
-  fontconfig fonts-wine fonts-liberation
+  qt6-base-dev qt6-wayland libmspack-dev libfontconfig-dev
+  fontconfig fonts-wine fonts-liberation locales
   poppler-utils
   cups cups-client printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-14-dev
@@ -33,16 +33,25 @@ install_missing() {
     apt-get update -q
     apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
-  install_font_config
+  generate_locales
+  remove_old_font_config
 }
 
-# fonts-wine puts its Tahoma under /usr/share/wine/fonts, which fontconfig does not scan.
-install_font_config() {
-  # A name of its own, so an installed xtalplan package (which links its copy as
-  # 60-xtalplan-wine-fonts.conf) and a checkout never take each other's file away.
+# The separator tests run under a comma locale; Debian generates none but C by itself.
+generate_locales() {
+  if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && [[ $(id -u) -eq 0 ]]; then
+    sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
+    locale-gen >/dev/null
+  fi
+}
+
+# Earlier versions of this script made every program on the machine see Wine's fonts; the
+# program registers the Tahoma it needs by itself, so that file goes again.
+remove_old_font_config() {
   local conf=/etc/fonts/conf.d/59-xtalplan-checkout-wine-fonts.conf
-  if [[ -d /usr/share/wine/fonts && ! -f $conf && $(id -u) -eq 0 ]]; then
-    cp "$root/packaging/60-xtalplan-wine-fonts.conf" "$conf"
+  if [[ -e $conf && $(id -u) -eq 0 ]]; then
+    rm -f "$conf"
     fc-cache -f >/dev/null 2>&1 || true
   fi
 }
@@ -70,8 +79,7 @@ case ${1:-} in
       echo "Without one, try the headless calculator: build/src/cli/xtalplan-cli 36.83333" >&2
       exit 1
     fi
-    cd "$root/help" 2>/dev/null || true
-    exec "$root/build/src/app/xtalplan"
+    exec "$root/build/bin/xtalplan"
     ;;
   test)
     install_missing

@@ -71,6 +71,8 @@ if(XTAL_GUI)
   set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
   # Printing goes through CUPS; without it only printing to a PDF file works.
   set(CPACK_DEBIAN_GUI_PACKAGE_SUGGESTS "cups")
+  # Qt's Wayland plugin, so a Wayland session needs no X server.
+  set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "qt6-wayland")
   # The window's package brings the command-line tool along, of the same version.
   set(CPACK_COMPONENT_GUI_DEPENDS cli)
   set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)

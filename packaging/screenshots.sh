@@ -42,7 +42,7 @@ for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 
 # Started from help/, as ./build.sh run does.
-(cd "$root/help" && exec "$build/src/app/xtalplan") 2>"$work/app.log" &
+(cd "$root/help" && exec "$build/bin/xtalplan") 2>"$work/app.log" &
 app_pid=$!
 win=$(timeout 20 xdotool search --sync --name '^Useful crystals for TX and RX$' | head -1)
 [[ -n $win ]] || { cat "$work/app.log" >&2; exit 1; }

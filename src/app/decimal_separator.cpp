@@ -1,20 +1,23 @@
 // The user's decimal separator.
 #include "decimal_separator.h"
 
-#include <QLocale>
-#include <QString>
-
 #include "number_text.h"
 
 namespace xtal {
 
 char32_t systemDecimalSeparator() {
-    const QList<uint> points = QLocale::system().decimalPoint().toUcs4();
-    return points.size() == 1 ? static_cast<char32_t>(points.front()) : U'.';
+    return localeDecimalSeparator();
 }
 
 void applySystemDecimalSeparator() {
     FormatSettings.setDecimalSeparator(systemDecimalSeparator());
+}
+
+QString initialCrystalText() {
+    const std::string_view sep = FormatSettings.separator();
+    return QStringLiteral("36") +
+           QString::fromUtf8(sep.data(), static_cast<qsizetype>(sep.size())) +
+           QStringLiteral("83333");
 }
 
 }  // namespace xtal

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QPointer>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -57,7 +58,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // HelpViewer
 
-void HelpViewer::showHelpFile(const QString& chmPath) {
+void HelpViewer::showHelpFile(const QString& chmPath, const QStringList& placesLooked) {
     static QPointer<QCoreApplication> hookedApp;
     HelpViewer* window = s_window.data();
     if (!window) {
@@ -69,6 +70,7 @@ void HelpViewer::showHelpFile(const QString& chmPath) {
         hookedApp = QCoreApplication::instance();
         QObject::connect(hookedApp, &QCoreApplication::aboutToQuit, &HelpViewer::closeAll);
     }
+    window->placesLooked_ = placesLooked;
     try {
         window->openFile(chmPath);
     } catch (const std::exception&) {
@@ -93,8 +95,10 @@ HelpViewer* HelpViewer::current() {
     return s_window.data();
 }
 
-QString HelpViewer::cannotOpenText(const QString& chmPath) {
-    return QStringLiteral("Cannot open the help file %1.").arg(chmPath);
+QString HelpViewer::cannotOpenText(const QString& chmPath, const QStringList& placesLooked) {
+    if (placesLooked.isEmpty()) return QStringLiteral("Cannot open the help file %1.").arg(chmPath);
+    return QStringLiteral("Cannot open the help file. It was looked for as %1.")
+        .arg(placesLooked.join(QStringLiteral(" and as ")));
 }
 
 std::optional<QString> HelpViewer::objectPathForLink(const QUrl& link, const QString& base) {
@@ -106,6 +110,9 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent) {
     // An open help window must not keep the program alive once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Help"));
+    // A window the user reads and puts away: Esc and Ctrl+W close it, as in a browser.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        new QShortcut(key, this, this, &QWidget::close);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +256,7 @@ void HelpViewer::syncContents(const QUrl& source) {
 void HelpViewer::showCannotOpen() {
     setWindowTitle(QStringLiteral("Help"));
     homeAction_->setEnabled(false);
-    browser_->setHtml(QStringLiteral("<p>%1</p>").arg(cannotOpenText(fileName_).toHtmlEscaped()));
+    browser_->setHtml(QStringLiteral("<p>%1</p>").arg(cannotOpenText(fileName_, placesLooked_).toHtmlEscaped()));
 }
 
 void HelpViewer::followLink(const QUrl& link) {

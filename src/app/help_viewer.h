@@ -27,8 +27,8 @@ class HelpViewer : public QWidget {
 public:
     // Shows the file at its default topic in the help window, creating the window when none is
     // open. Each call reads the file anew. Never shows an error box: when the file cannot be read
-    // the window says so.
-    static void showHelpFile(const QString& chmPath);
+    // the window says so, naming `placesLooked` when given (where the book was looked for).
+    static void showHelpFile(const QString& chmPath, const QStringList& placesLooked = {});
     // Closes and deletes the help window, if one is open.
     static void closeAll();
     // The open help window, or nullptr.
@@ -48,7 +48,7 @@ public:
     QString currentPage() const;
 
     // What the help window shows when the file cannot be read.
-    static QString cannotOpenText(const QString& chmPath);
+    static QString cannotOpenText(const QString& chmPath, const QStringList& placesLooked = {});
 
     // The object a link names, seen from the page `base` (an object path): relative links,
     // "ms-its:" and "mk:@MSITStore:" forms, with the #fragment removed. nullopt when the link
@@ -75,6 +75,7 @@ private:
     QAction* forwardAction_ = nullptr;
     QAction* homeAction_ = nullptr;
     bool splitPlaced_ = false;
+    QStringList placesLooked_;
 };
 
 }  // namespace xtal

@@ -2,6 +2,10 @@
 #include "push_button.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "string_grid.h"
 
 namespace xtal {
 
@@ -18,6 +22,24 @@ void PushButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void PushButton::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    painter.drawControl(QStyle::CE_PushButtonBevel, opt);
+    QStyleOptionButton label = opt;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    // A centred caption moves by half of what a top-aligned text would (string_grid.h).
+    label.rect.translate(0, (textDrop(font()) + 1) / 2);
+    painter.drawControl(QStyle::CE_PushButtonLabel, label);
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &opt, this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 }  // namespace xtal

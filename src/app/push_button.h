@@ -15,6 +15,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The caption a little lower than Qt centres it, where Windows sets Tahoma.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace xtal

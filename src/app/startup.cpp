@@ -1,11 +1,17 @@
 // Start-up and the message loop.
 #include "startup.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "decimal_separator.h"
 #include "vesk_crystals.h"
@@ -38,11 +44,86 @@ private:
 
 }  // namespace
 
-bool displayAvailable() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+std::string displayDescription() {
+    // The platforms Qt will try, in its order: QT_QPA_PLATFORM may list several ("wayland;xcb"),
+    // each with options after a colon; without it Qt takes its X11 plugin.
+    QStringList platforms =
+        qEnvironmentVariable("QT_QPA_PLATFORM").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (platforms.isEmpty()) platforms << QStringLiteral("xcb");
+    QStringList names;
+    for (const QString& entry : platforms) {
+        const QString platform = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (platform == QLatin1String("xcb")) {
+            const QString display = qEnvironmentVariable("DISPLAY");
+            names << (display.isEmpty() ? QStringLiteral("X11 (DISPLAY is not set)")
+                                        : QStringLiteral("X11 display %1").arg(display));
+        } else if (platform.startsWith(QLatin1String("wayland"))) {
+            const QString display =
+                qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+            names << QStringLiteral("Wayland display %1").arg(display);
+        } else {
+            names << QStringLiteral("platform %1").arg(platform);
+        }
+    }
+    return names.join(QStringLiteral(" or ")).toStdString();
 }
+
+namespace {
+
+// While the application object starts, Qt's own messages are held back: when it cannot
+// start its platform it reports that with a fatal message (and advice to reinstall) and
+// aborts. The program says instead, in one line, which display it could not use, and
+// exits with status 1. When Qt does start, the held messages go out as they came.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage>* heldMessages = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void holdPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages->append({type, QByteArray(context.category), text});
+        return;
+    }
+    const std::string line =
+        "xtalplan: cannot open the window on " + displayDescription() +
+        "; xtalplan needs a desktop session (xtalplan-cli works without one)\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    // Nothing half-made may run its clean-up now: Qt is in the middle of its start.
+    std::_Exit(1);
+}
+
+class PlatformGuard {
+public:
+    PlatformGuard() {
+        heldMessages = &held_;
+        previousHandler = qInstallMessageHandler(holdPlatformMessages);
+    }
+    ~PlatformGuard() {
+        qInstallMessageHandler(previousHandler);
+        heldMessages = nullptr;
+        for (const HeldMessage& m : held_) {
+            const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+            qt_message_output(m.type, context, m.text);
+        }
+    }
+    PlatformGuard(const PlatformGuard&) = delete;
+    PlatformGuard& operator=(const PlatformGuard&) = delete;
+
+private:
+    QList<HeldMessage> held_;
+};
+
+// The application object, made under the guard above.
+std::unique_ptr<QApplication> startApplication(int& argc, char** argv) {
+    const PlatformGuard guard;
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+}  // namespace
 
 void registerFonts() {
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return;
@@ -54,15 +135,14 @@ void registerFonts() {
 }
 
 int runXtalplan(int& argc, char** argv, const StartOptions& options) {
-    if (!displayAvailable()) {
-        std::fputs(
-            "xtalplan: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
-            "is set).\nxtalplan needs a desktop session; the headless calculator "
-            "xtalplan-cli works without one.\n",
-            stderr);
-        return 1;
-    }
-    QApplication app(argc, argv);
+    // Fontconfig reads its whole configuration (some fifty files) and its caches the first
+    // time anything looks up a face, which takes about as long as the application object
+    // takes to open the display. The window's first paint needs both, so they run side by
+    // side; nothing touches fontconfig before registerFonts. Where the application object
+    // cannot start, the process ends without waiting for the thread.
+    std::jthread fontConfig([] { FcInit(); });
+    const std::unique_ptr<QApplication> app = startApplication(argc, argv);
+    fontConfig.join();
     registerFonts();
     applySystemDecimalSeparator();
 
@@ -72,7 +152,7 @@ int runXtalplan(int& argc, char** argv, const StartOptions& options) {
     // A launched program's window comes up active, as on any desktop; the set-up runs at
     // that first activation.
     form.activateWindow();
-    return app.exec();
+    return app->exec();
 }
 
 }  // namespace xtal

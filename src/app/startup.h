@@ -2,14 +2,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace xtal {
 
 class TForm1;
 
-// Whether Qt has a display to open (or was told which platform to use). Without one,
-// Qt's X11 plugin aborts the process.
-bool displayAvailable();
+// The display (or displays, in Qt's order) that the window would open on, from
+// QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY: "X11 display :0", "Wayland display
+// wayland-0", ... Named in the one line the program prints when it cannot open any.
+std::string displayDescription();
 
 // Makes the faces the window names available: Wine's Tahoma lives in a folder fontconfig
 // does not scan, so its files are registered when no Tahoma is known. Where they are
@@ -22,7 +24,7 @@ struct StartOptions {
 };
 
 // The main block: the application object, the main window, the message loop. Returns the
-// process exit code: 0 once the main window was closed, 1 when there is no display.
+// process exit code: 0 once the main window was closed, 1 when no display could be opened.
 int runXtalplan(int& argc, char** argv, const StartOptions& options = {});
 
 }  // namespace xtal

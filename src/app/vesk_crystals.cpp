@@ -21,7 +21,9 @@
 #include "crystal_list.h"
 #include "decimal_separator.h"
 #include "error_box.h"
+#include "help_location.h"
 #include "help_viewer.h"
+#include "panel.h"
 #include "push_button.h"
 #include "qt_printer.h"
 #include "results_model.h"
@@ -36,8 +38,9 @@ namespace {
 // The window was designed on Windows with its system colours. Each stands here for the
 // Qt palette role that plays the same part, so the window follows the desktop's colours:
 //   clBtnShadow  (window background)  -> QPalette::Dark, the style's shadow colour
-//   clScrollBar  (panel fill)         -> QPalette::Mid, between the button face and its
-//                                        shadow, where a scroll bar's track sits
+//   clScrollBar  (panel fill)         -> its Windows value #C8C8C8: no palette role has a
+//                                        colour between the button face and its shadow
+//                                        that light (Fusion's Mid is a flat #B8B8B8)
 //   clWindow     (grid cells, fields) -> QPalette::Base, left as the style gives it
 //   clWindowText (most texts)         -> QPalette::WindowText / Text, left as they are
 //   clBlack      (some texts)         -> Qt::black
@@ -73,11 +76,9 @@ void fill(QWidget* w, const QColor& colour) {
 }
 
 QFrame* makePanel(QWidget* parent, const char* name, const QRect& r, const QColor& colour) {
-    auto* p = new QFrame(parent);
+    auto* p = new Panel(parent);
     p->setObjectName(QLatin1String(name));
     p->setGeometry(r);
-    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setLineWidth(1);
     fill(p, colour);
     return p;
 }
@@ -87,6 +88,8 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& r, const QSt
     e->setObjectName(QLatin1String(name));
     e->setGeometry(r);
     e->setFont(tahoma(13));
+    // The text sits where Windows sets Tahoma in a field (string_grid.h, textDrop).
+    e->setTextMargins(0, textDrop(e->font()), 0, 0);
     return e;
 }
 
@@ -98,6 +101,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, const QStri
     l->setText(text);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setFont(tahoma(pixelSize));
+    l->setContentsMargins(0, textDrop(l->font()), 0, 0);  // the designed baseline
     // A label sizes itself to its text. The designed widths fit the designer's Tahoma; a
     // face a pixel wider must not clip the last letter.
     QRect g = r;
@@ -122,6 +126,7 @@ CompletingComboBox* makeCombo(QWidget* parent, const char* name, const QRect& r,
     c->addItems(items);
     c->setTextWithoutItem(text);
     c->setGeometry(r);
+    c->lineEdit()->setTextMargins(0, textDrop(c->font()), 0, 0);
     return c;
 }
 
@@ -167,7 +172,7 @@ void TForm1::createControls() {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(456, 188, 538, 366);
 
-    const QColor panelColour = base.color(QPalette::Mid);
+    const QColor panelColour(0xC8, 0xC8, 0xC8);
     Panel1 = makePanel(ClientArea, "Panel1", {39, 70, 955, 73}, panelColour);
     Panel2 = makePanel(ClientArea, "Panel2", {39, 497, 394, 57}, panelColour);
     Panel3 = makePanel(ClientArea, "Panel3", {456, 560, 538, 61}, panelColour);
@@ -175,7 +180,7 @@ void TForm1::createControls() {
     Panel5 = makePanel(ClientArea, "Panel5", {39, 8, 955, 41}, panelColour);
     Panel6 = makePanel(ClientArea, "Panel6", {456, 152, 537, 30}, panelColour);
 
-    Edit1 = makeEdit(Panel1, "Edit1", {25, 17, 123, 24}, QLatin1String(kInitialCrystal));
+    Edit1 = makeEdit(Panel1, "Edit1", {25, 17, 123, 24}, initialCrystalText());
     Label3 =
         makeLabel(Panel1, "Label3", {25, 47, 141, 16}, QStringLiteral("Crystal frequency in MHz"));
     ComboBox1 = makeCombo(Panel1, "ComboBox1", {406, 17, 57, 24},
@@ -274,9 +279,13 @@ bool TForm1::event(QEvent* event) {
             }
             return handled;
         }
-        case QEvent::LocaleChange:
+        case QEvent::LocaleChange: {
+            // The start-up example follows the new separator while it stands untouched.
+            const bool example = Edit1->text() == initialCrystalText();
             applySystemDecimalSeparator();
+            if (example) Edit1->setText(initialCrystalText());
             break;
+        }
         default:
             break;
     }
@@ -364,7 +373,8 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
     std::optional<QString> chosen;
     if (openDialogHook) {
         chosen = openDialogHook(*OpenDialog1);
-    } else if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
+    } else if (OpenDialog1->exec() == QDialog::Accepted &&
+               !OpenDialog1->selectedFiles().isEmpty()) {
         chosen = OpenDialog1->selectedFiles().constFirst();
     }
     if (!chosen) return;
@@ -376,7 +386,8 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
     ListRunState state;
     state.crystal = in.crystal;
     const QLineEdit* fields[5] = {Edit2, Edit5, Edit6, Edit7, Edit8};
-    for (int i = 0; i < 5; ++i) state.fields[static_cast<std::size_t>(i)] = fields[i]->text().toStdString();
+    for (int i = 0; i < 5; ++i)
+        state.fields[static_cast<std::size_t>(i)] = fields[i]->text().toStdString();
     const ListRunSettings settings{in.lower, in.upper, in.multiplier, in.comboNo};
     BusyCursor busy;
     try {
@@ -410,11 +421,18 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
 void TForm1::Button5Click(QObject* /*Sender*/) {
     ClearStringGrid(table_);
     for (QLineEdit* e : {Edit2, Edit5, Edit6, Edit7, Edit8}) e->clear();
-    Edit1->setText(QLatin1String(kInitialCrystal));
+    Edit1->setText(initialCrystalText());
 }
 
 void TForm1::Help1Click(QObject* /*Sender*/) {
-    HelpViewer::showHelpFile(CurrentD + QStringLiteral("/Quenta.chm"));
+    // The start folder's book wins; a menu launch starts in the home folder, so the
+    // installed book is the one most users see.
+    const QStringList places = helpBookPlaces(CurrentD);
+    const QString book = findHelpBook(places);
+    if (book.isEmpty())
+        HelpViewer::showHelpFile(places.constFirst(), places);
+    else
+        HelpViewer::showHelpFile(book);
 }
 
 void TForm1::About1Click(QObject* /*Sender*/) {

@@ -31,9 +31,6 @@ class PushButton;
 class ResultsModel;
 class StringGrid;
 
-// The crystal field's text at start-up and after "Clear grid".
-inline constexpr const char* kInitialCrystal = "36.83333";
-
 class TForm1 : public QMainWindow {
     Q_OBJECT
 

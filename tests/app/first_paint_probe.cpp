@@ -1,5 +1,6 @@
 // Start-up probe: runs the program's start-up, closes the window right after its first
 // paint, and prints how long that took. The process must then end with exit code 0.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -42,8 +43,19 @@ int main(int argc, char** argv) {
     sinceMain.start();
     xtal::StartOptions options;
     options.afterFirstPaint = [&sinceMain](xtal::TForm1& form) {
-        std::printf("first paint: %.1f ms after main, %.0f ms after process start\n",
-                    static_cast<double>(sinceMain.nsecsElapsed()) / 1e6, msSinceProcessStart());
+        // The wall clock lets a caller measure from the moment it started the process; the
+        // processor time (all threads) says how much of that was this program's own work.
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        const long cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 +
+                           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+        std::printf(
+            "first paint: %.1f ms after main, %.0f ms after process start, cpu %ld ms, at "
+            "%lld.%06ld s\n",
+            static_cast<double>(sinceMain.nsecsElapsed()) / 1e6, msSinceProcessStart(), cpuMs,
+            static_cast<long long>(wall.tv_sec), wall.tv_nsec / 1000);
         std::fflush(stdout);
         form.close();  // the way a user ends the program
     };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -92,6 +93,10 @@ class PrintPdfTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // Wine's Tahoma is not in fontconfig's folders; the program registers it at start
+        // (startup.cpp, registerFonts), and so does this test, which has no start-up.
+        if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
         QVERIFY(dir_.isValid());
         // To look at what was printed: keep the files, and say where they are.
         if (qEnvironmentVariableIsSet("XTAL_KEEP_PRINT_FILES")) {

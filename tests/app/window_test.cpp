@@ -86,9 +86,10 @@ QStringList gridTitles(const TForm1& f) {
     return texts;
 }
 
+// The cells' own widths: each column's grid line lies outside its cell.
 QList<int> columnWidths(const TForm1& f) {
     QList<int> widths;
-    for (int c = 0; c < 6; ++c) widths << f.StringGrid1->columnWidth(c);
+    for (int c = 0; c < 6; ++c) widths << f.StringGrid1->columnWidth(c) - 1;
     return widths;
 }
 
@@ -575,8 +576,8 @@ private slots:
             QCOMPARE(p->frameShadow(), QFrame::Raised);
             QCOMPARE(p->lineWidth(), 1);
             QVERIFY(p->autoFillBackground());
-            QCOMPARE(p->palette().color(QPalette::Window),
-                     QApplication::palette().color(QPalette::Mid));
+            // clScrollBar as Windows gives it.
+            QCOMPARE(p->palette().color(QPalette::Window), QColor(0xC8, 0xC8, 0xC8));
         }
 
         // Resizing moves and sizes nothing.
@@ -601,8 +602,9 @@ private slots:
         QVERIFY(g->verticalHeader()->isHidden());
         QCOMPARE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(g->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-        QCOMPARE(g->horizontalHeader()->height(), 24);
-        QCOMPARE(g->rowHeight(0), 24);
+        // 24-pixel rows, each with its grid line below it.
+        QCOMPARE(g->horizontalHeader()->height(), 24 + 1);
+        QCOMPARE(g->rowHeight(0), 24 + 1);
         QVERIFY(!g->horizontalHeader()->sectionsMovable());
         QCOMPARE(g->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(g->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);

@@ -1,0 +1,171 @@
+// The window's look, read from its pixels: panel fill, the grid's bevel, grid lines outside
+// the cells and one device pixel wide, the header strip, the current cell with and without
+// the focus, the panels' bevels. CTest runs it at scale 1 and at QT_SCALE_FACTOR 1.25 and 1.5.
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+
+#include "number_text.h"
+#include "push_button.h"
+#include "startup.h"
+#include "string_grid.h"
+#include "vesk_crystals.h"
+
+using namespace xtal;
+
+namespace {
+
+bool isWhite(QRgb c) {
+    return qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255;
+}
+
+// The runs of non-white pixels along row y of `image` from x0 to x1: (start, length).
+QList<QPair<int, int>> darkRuns(const QImage& image, int y, int x0, int x1) {
+    QList<QPair<int, int>> runs;
+    for (int x = x0; x < x1; ++x) {
+        if (isWhite(image.pixel(x, y))) continue;
+        if (!runs.isEmpty() && runs.last().first + runs.last().second == x)
+            ++runs.last().second;
+        else
+            runs.append({x, 1});
+    }
+    return runs;
+}
+
+}  // namespace
+
+class WindowLookTest : public QObject {
+    Q_OBJECT
+
+    qreal scale_ = 1;
+    int px(double logical) const { return static_cast<int>(std::floor(logical * scale_)); }
+
+private slots:
+    void initTestCase() {
+        registerFonts();
+        FormatSettings.setDecimalSeparator(U'.');
+        scale_ = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    }
+
+    void panelsAndGrid() {
+        TForm1 f;
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(f.Button1, Qt::LeftButton);  // one row of results
+        QCOMPARE(f.StringGrid1->devicePixelRatio(), scale_);
+
+        // The panels are filled with the scroll-bar colour of the design.
+        const QImage panel = f.Panel1->grab().toImage();
+        QCOMPARE(QColor(panel.pixel(px(10), px(60))), QColor(0xC8, 0xC8, 0xC8));
+
+        StringGrid* g = f.StringGrid1;
+        const QImage grid = g->grab().toImage();
+        QVERIFY(std::abs(grid.width() - 538 * scale_) <= 1);
+        // A 2-pixel sunken bevel: two grey rings on the top-left, then the white cells.
+        const int y = px(2 + 25 + 25 + 12);  // inside the second data row
+        QVERIFY(!isWhite(grid.pixel(0, y)) && !isWhite(grid.pixel(px(1), y)));
+        QVERIFY(QColor(grid.pixel(0, y)) != QColor(grid.pixel(px(2) - 1, y)) || scale_ != 1);
+        QVERIFY(isWhite(grid.pixel(px(2) + 1, y)));
+
+        // Vertical grid lines: one device pixel each, after 75, 70, 90, 90, 90, 90 pixels of
+        // cell, so the sixth line ends the table 511 pixels from its left edge.
+        const QList<QPair<int, int>> runs = darkRuns(grid, y, px(2) + 1, grid.width() - px(2) - 1);
+        QCOMPARE(runs.size(), 6);
+        int cellLeft = 2;
+        for (int c = 0; c < 6; ++c) {
+            const int width = f.table().colWidth(c);
+            QCOMPARE(runs[c].second, 1);
+            QVERIFY2(std::abs(runs[c].first - (cellLeft + width) * scale_) <= 1,
+                     qPrintable(QStringLiteral("line %1 at %2").arg(c).arg(runs[c].first)));
+            cellLeft += width + 1;
+        }
+        QCOMPARE(cellLeft - 2, 511);
+
+        // Horizontal lines below each row, 25 pixels apart, one device pixel (column 1, away
+        // from the current cell; below the header, which the style draws).
+        const int x = px(2 + 76 + 30);
+        int lines = 0, last = -1;
+        for (int yy = px(2 + 25) + 2; yy < px(2 + 25 * 5 + 3); ++yy) {
+            if (isWhite(grid.pixel(x, yy))) continue;
+            if (last == yy - 1) QFAIL(qPrintable(QStringLiteral("line 2 px thick at %1").arg(yy)));
+            last = yy;
+            ++lines;
+        }
+        QCOMPARE(lines, 4);
+
+        // The header strip right of the last column is white like the cells below it.
+        QVERIFY(isWhite(grid.pixel(grid.width() - px(8), px(2 + 12))));
+
+        // Below the header, 13 whole data rows fit the grid's height, not 14.
+        QCOMPARE(g->viewport()->height() / g->rowHeight(0), 13);
+    }
+
+    void panelBevelsEndOnTheirLastDevicePixel() {
+        // Each panel: a one-pixel light line at its top and left, a dark one on the last
+        // device row and column it covers, and no row or column of its fill beyond them.
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QImage area = f.ClientArea->grab().toImage();
+        // Compared as plain RGB: a palette colour may carry another colour model.
+        const QRgb fillColour = qRgb(0xC8, 0xC8, 0xC8);
+        const QRgb light = f.Panel1->palette().color(QPalette::Light).rgb();
+        const QRgb dark = f.Panel1->palette().color(QPalette::Dark).rgb();
+        for (QFrame* panel : {f.Panel1, f.Panel2, f.Panel3, f.Panel4, f.Panel5, f.Panel6}) {
+            const QRect g = panel->geometry();
+            const int left = qRound(g.left() * scale_), top = qRound(g.top() * scale_);
+            const int right = qRound((g.right() + 1) * scale_) - 1;
+            const int bottom = qRound((g.bottom() + 1) * scale_) - 1;
+            const int x = left + px(4), y = top + px(4);  // clear of the controls inside
+            const auto at = [&](int xx, int yy) { return area.pixel(xx, yy) | 0xFF000000u; };
+            const QString name = panel->objectName();
+            QVERIFY2(at(x, top) == light && at(x, top + 1) == fillColour, qPrintable(name));
+            QVERIFY2(at(left, y) == light && at(left + 1, y) == fillColour, qPrintable(name));
+            QVERIFY2(at(x, bottom) == dark && at(x, bottom - 1) == fillColour, qPrintable(name));
+            QVERIFY2(at(right, y) == dark && at(right - 1, y) == fillColour, qPrintable(name));
+            QVERIFY2(at(x, bottom + 1) != fillColour, qPrintable(name + QStringLiteral(" below")));
+            QVERIFY2(at(right + 1, y) != fillColour, qPrintable(name + QStringLiteral(" right")));
+        }
+    }
+
+    void currentCellShowsTheFocus() {
+        TForm1 f;
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        StringGrid* g = f.StringGrid1;
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+        const QRect cell = g->visualRect(g->currentIndex());
+        auto colourAt = [&] {
+            const QImage image = g->viewport()->grab().toImage();
+            return QColor(image.pixel(px(cell.center().x()), px(cell.center().y())));
+        };
+        const QColor focused = colourAt();
+        f.Edit1->setFocus();
+        QTRY_VERIFY(!g->hasFocus());
+        const QColor unfocused = colourAt();
+        QVERIFY2(focused != unfocused, qPrintable(focused.name()));
+        QVERIFY(unfocused != QColor(Qt::white));
+    }
+
+    void tahomaTextsSitOnTheirDesignedBaseline() {
+        // Windows sets Tahoma's baseline one pixel height below a label's top.
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QImage label = f.Label3->grab().toImage();
+        int lastInk = -1;
+        for (int yy = 0; yy < label.height(); ++yy)
+            for (int xx = 0; xx < px(8); ++xx)  // the "C" has no descender
+                if (qGray(label.pixel(xx, yy)) < 128) lastInk = yy;
+        QVERIFY2(std::abs(lastInk + 1 - px(13)) <= 1, qPrintable(QString::number(lastInk)));
+    }
+};
+
+QTEST_MAIN(WindowLookTest)
+#include "window_look_test.moc"
