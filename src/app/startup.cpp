@@ -2,6 +2,8 @@
 #include "startup.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -82,11 +84,65 @@ struct HeldMessage {
 QList<HeldMessage>* heldMessages = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
+// The libraries under Qt write to standard error themselves (libwayland, for one, says
+// "error: XDG_RUNTIME_DIR is invalid or not set in the environment." before Qt finds it
+// has no compositor), so standard error itself is held as well: pointed at a file in
+// memory while the platform starts, and given back, with what was written, once it has.
+class StderrHold {
+public:
+    StderrHold() {
+        std::fflush(stderr);
+        const int held = memfd_create("xtalplan-held-stderr", MFD_CLOEXEC);
+        if (held < 0) return;
+        saved_ = dup(STDERR_FILENO);
+        if (saved_ < 0 || dup2(held, STDERR_FILENO) < 0) {
+            if (saved_ >= 0) close(saved_);
+            saved_ = -1;
+            close(held);
+            return;
+        }
+        held_ = held;
+    }
+    ~StderrHold() { release(true); }
+    StderrHold(const StderrHold&) = delete;
+    StderrHold& operator=(const StderrHold&) = delete;
+
+    // Standard error back where it was; with `replay`, what was held is written to it.
+    void release(bool replay) {
+        if (held_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        if (replay) {
+            char buffer[4096];
+            ssize_t n = 0;
+            off_t at = 0;
+            while ((n = pread(held_, buffer, sizeof buffer, at)) > 0) {
+                at += n;
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = write(STDERR_FILENO, buffer + done, n - done);
+                    if (w <= 0) break;
+                    done += w;
+                }
+            }
+        }
+        close(held_);
+        held_ = saved_ = -1;
+    }
+
+private:
+    int held_ = -1;
+    int saved_ = -1;
+};
+StderrHold* heldStderr = nullptr;
+
 void holdPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         heldMessages->append({type, QByteArray(context.category), text});
         return;
     }
+    // What the libraries said on the way is left out: the one line below says it all.
+    if (heldStderr) heldStderr->release(false);
     const std::string line =
         "xtalplan: cannot open the window on " + displayDescription() +
         "; xtalplan needs a desktop session (xtalplan-cli works without one)\n";
@@ -100,11 +156,14 @@ class PlatformGuard {
 public:
     PlatformGuard() {
         heldMessages = &held_;
+        heldStderr = &stderr_;
         previousHandler = qInstallMessageHandler(holdPlatformMessages);
     }
     ~PlatformGuard() {
         qInstallMessageHandler(previousHandler);
         heldMessages = nullptr;
+        heldStderr = nullptr;
+        stderr_.release(true);
         for (const HeldMessage& m : held_) {
             const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
             qt_message_output(m.type, context, m.text);
@@ -114,6 +173,7 @@ public:
     PlatformGuard& operator=(const PlatformGuard&) = delete;
 
 private:
+    StderrHold stderr_;
     QList<HeldMessage> held_;
 };
 

@@ -32,6 +32,9 @@ check "no display set" "X11 (DISPLAY is not set)"
 check "unreachable X server" "X11 display :$n" DISPLAY=":$n"
 check "Wayland without a compositor" "Wayland display xtal-none" \
   QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=xtal-none
+# libwayland itself complains on standard error when there is no runtime folder.
+check "Wayland without a runtime folder" "Wayland display xtal-none" \
+  QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=xtal-none XDG_RUNTIME_DIR=
 check "neither of two platforms" "Wayland display xtal-none or X11 display :$n" \
   "QT_QPA_PLATFORM=wayland;xcb" WAYLAND_DISPLAY=xtal-none DISPLAY=":$n"
 check "missing platform plugin" "platform xtal-nowhere" QT_QPA_PLATFORM=xtal-nowhere
