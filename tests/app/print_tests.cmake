@@ -58,3 +58,18 @@ set_tests_properties(print_cups_test PROPERTIES
   RUN_SERIAL TRUE
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
   ENVIRONMENT_MODIFICATION "${XTAL_PRINT_ENV_UNSET}")
+
+# A library named libcups.so.2 that has none of libcups' functions, found before the real one.
+add_library(xtal_no_cups_stub SHARED ${CMAKE_CURRENT_LIST_DIR}/no_cups_stub.cpp)
+set_target_properties(xtal_no_cups_stub PROPERTIES
+  OUTPUT_NAME cups
+  SOVERSION 2
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/no-cups-lib)
+xtal_print_test(print_without_cups_test)
+add_dependencies(print_without_cups_test xtal_no_cups_stub)
+add_test(NAME print_without_cups_test COMMAND print_without_cups_test)
+set_tests_properties(print_without_cups_test PROPERTIES
+  LABELS ui
+  TIMEOUT 60
+  ENVIRONMENT "${XTAL_PRINT_NO_CUPS_ENV};LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/no-cups-lib"
+  ENVIRONMENT_MODIFICATION "${XTAL_PRINT_ENV_UNSET}")
