@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cerrno>
 #include <cstring>
+
+#include "qt_printer.h"
 
 namespace xtal::test {
 
@@ -29,6 +32,14 @@ ResultsTable setUpTable(int rows) {
         AddRowToStringGrid(t, row);
     }
     return t;
+}
+
+bool choosePdfFile(const QString& file) {
+    return QtPrinterSurface::instance().choosePrinter([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file);
+        return true;
+    });
 }
 
 bool isSchedulerUnreachable(const QString& message) {

@@ -34,6 +34,10 @@ QString printerError(F&& f) {
 
 ResultsTable setUpTable(int rows);
 
+// Makes the PDF file `file` the current printer, as "Print to file" in the set-up does;
+// whether the choice was applied.
+bool choosePdfFile(const QString& file);
+
 // Whether `message` is the error box's report of a scheduler that cannot be reached: the
 // system error with CUPS's status number for it (1282, service unavailable), then on a line of
 // its own why: what connecting to the scheduler fails with here and now.

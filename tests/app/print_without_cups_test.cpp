@@ -49,11 +49,7 @@ private slots:
 
     void fileChosenAsPrinterStillPrints() {
         const QString file = dir_.filePath(QStringLiteral("chosen.pdf"));
-        QVERIFY(QtPrinterSurface::instance().choosePrinter([&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(file);
-            return true;
-        }));
+        QVERIFY(choosePdfFile(file));
         printResults(setUpTable(3), "");
         QCOMPARE(pdfPageCount(file), 1);
         QCOMPARE(QtPrinterSurface::instance().resolution(), 600);
