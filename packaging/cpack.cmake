@@ -68,7 +68,8 @@ if(XTAL_GUI)
   list(APPEND CPACK_COMPONENTS_ALL gui)
   set(CPACK_DEBIAN_GUI_PACKAGE_NAME xtalplan)
   set(CPACK_DEBIAN_GUI_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-  set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
+  # libcups is loaded when printing first needs it, so dpkg-shlibdeps does not see it.
+  set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "fonts-wine, fonts-liberation, libcups2")
   # Printing goes through CUPS; without it only printing to a PDF file works.
   set(CPACK_DEBIAN_GUI_PACKAGE_SUGGESTS "cups")
   # Qt's Wayland plugin, so a Wayland session needs no X server.

@@ -1,8 +1,8 @@
 // The Qt printing adapter: QPrinter/QPainter behind the printout's surface, and the set-up.
 #include "qt_printer.h"
 
-#include <cups/cups.h>
-#include <cups/ppd.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -22,12 +22,15 @@
 #include <QTemporaryFile>
 #include <QVariant>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "cups_library.h"
 #include "errors.h"
 
 namespace xtal {
@@ -62,30 +65,85 @@ void makeTahomaAvailable() {
     }
 }
 
+// libcups, loaded the first time printing needs it. Where it cannot be loaded this machine
+// prints as one without CUPS: there is no default printer, and the user is told so.
+const CupsLibrary& cups() {
+    if (const CupsLibrary* lib = cupsLibrary()) return *lib;
+    throw EPrinter(kNoDefaultPrinter);
+}
+
+// Why the scheduler cannot be reached, in the system's words ("Connection refused", "No such
+// file or directory", ...); empty when it can be reached after all. libcups loses this reason:
+// when no address of the server takes the connection it closes the connection it never opened,
+// and the errno of that close ("Bad file descriptor") becomes its message. So each address is
+// tried once more here, the way libcups tries them, and the last one's reason is kept.
+std::string connectionError() {
+    const std::string port = std::to_string(cups().ippPort());
+    http_addrlist_t* addresses =
+        cups().httpAddrGetList(cups().cupsServer(), AF_UNSPEC, port.c_str());
+    // A server name that names no address: libcups has just said why.
+    if (!addresses) return cups().cupsLastErrorString() ? cups().cupsLastErrorString() : "";
+    int error = 0;
+    for (http_addrlist_t* a = addresses; a; a = a->next) {
+        const int fd =
+            socket(a->addr.addr.sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        error = 0;
+        if (connect(fd, &a->addr.addr, static_cast<socklen_t>(cups().httpAddrLength(&a->addr))) !=
+            0) {
+            error = errno;
+            if (error == EINPROGRESS) {
+                // libcups has waited its 30 seconds for this server already: one that still
+                // does not answer within a few more is reported as not answering.
+                pollfd p{fd, POLLOUT, 0};
+                socklen_t size = sizeof error;
+                if (poll(&p, 1, 5000) != 1 ||
+                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                    error = ETIMEDOUT;
+            }
+        }
+        close(fd);
+        if (error == 0) break;
+    }
+    cups().httpAddrFreeList(addresses);
+    return error == 0 ? std::string() : std::strerror(error);
+}
+
 // What a CUPS request left behind when it failed, as the one error box shows a system error:
 // the status number, then the scheduler's or the library's own words for it.
 [[noreturn]] void throwSystemError() {
+    const ipp_status_t status = cups().cupsLastError();
+    std::string words = cups().cupsLastErrorString() ? cups().cupsLastErrorString() : "";
+    // "Service unavailable" is also libcups' status for a scheduler it could not connect to, and
+    // then its words are a leftover of its own clean-up; the real reason replaces them.
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        if (std::string reason = connectionError(); !reason.empty()) words = std::move(reason);
     char head[64];
-    std::snprintf(head, sizeof head, "System Error.  Code: %d.", static_cast<int>(cupsLastError()));
-    throw EPrinter(std::string(head) + "\n" + cupsLastErrorString());
+    std::snprintf(head, sizeof head, "System Error.  Code: %d.", static_cast<int>(status));
+    throw EPrinter(std::string(head) + "\n" + words);
 }
 
 // Whether the scheduler answers at all: asks it for its default printer. An answer of "none"
 // is an answer; anything else (no connection, a broken reply) is a system error.
 void requireScheduler() {
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-    const ipp_status_t status = cupsLastError();
+    cups().ippDelete(cups().cupsDoRequest(CUPS_HTTP_DEFAULT,
+                                          cups().ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    const ipp_status_t status = cups().cupsLastError();
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND)
         throwSystemError();
 }
 
-// The libcups objects this file holds, each freed with its own function.
+// The libcups objects this file holds, each freed with its own function. Only objects libcups
+// made are freed, so the library is loaded by then.
 struct DestFree {
-    void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+    void operator()(cups_dest_t* d) const { cupsLibrary()->cupsFreeDests(1, d); }
 };
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;
 struct DestInfoFree {
-    void operator()(cups_dinfo_t* d) const { cupsFreeDestInfo(d); }
+    void operator()(cups_dinfo_t* d) const { cupsLibrary()->cupsFreeDestInfo(d); }
 };
 using DestInfo = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 
@@ -96,17 +154,21 @@ struct CupsOptions {
     CupsOptions() = default;
     CupsOptions(const CupsOptions&) = delete;
     CupsOptions& operator=(const CupsOptions&) = delete;
-    ~CupsOptions() { cupsFreeOptions(count, options); }
-    void add(const char* name, const char* value) {
-        count = cupsAddOption(name, value, count, &options);
+    ~CupsOptions() {
+        if (options) cupsLibrary()->cupsFreeOptions(count, options);
     }
-    bool has(const char* name) const { return cupsGetOption(name, count, options) != nullptr; }
+    void add(const char* name, const char* value) {
+        count = cups().cupsAddOption(name, value, count, &options);
+    }
+    bool has(const char* name) const {
+        return cups().cupsGetOption(name, count, options) != nullptr;
+    }
 };
 
 // The system's default printer, when it is one of the system's printers; empty when the
 // system names none. Throws the system error when the scheduler cannot be asked.
 QString systemDefaultPrinter() {
-    const Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    const Dest dest(cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
     if (dest) return QString::fromUtf8(dest->name);
     // libcups says "no default" also when it could not reach the scheduler at all.
     requireScheduler();
@@ -115,7 +177,7 @@ QString systemDefaultPrinter() {
 
 // The queue by its name: "Printer selected is not valid" when the scheduler no longer has it.
 Dest queueNamed(const QString& name) {
-    Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr));
+    Dest dest(cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr));
     if (dest) return dest;
     requireScheduler();
     throw EPrinter(kPrinterNotValid);
@@ -153,18 +215,18 @@ int ppdResolution(cups_dest_t* dest, const CupsOptions& chosen) {
     char ppdPath[1024] = {};
     time_t modified = 0;
     int dpi = 0;
-    if (cupsGetPPD3(CUPS_HTTP_DEFAULT, dest->name, &modified, ppdPath, sizeof ppdPath) ==
+    if (cups().cupsGetPPD3(CUPS_HTTP_DEFAULT, dest->name, &modified, ppdPath, sizeof ppdPath) ==
         HTTP_STATUS_OK) {
-        if (ppd_file_t* ppd = ppdOpenFile(ppdPath)) {
-            ppdMarkDefaults(ppd);
-            cupsMarkOptions(ppd, dest->num_options, dest->options);
-            cupsMarkOptions(ppd, chosen.count, chosen.options);
-            if (const ppd_choice_t* c = ppdFindMarkedChoice(ppd, "Resolution"))
+        if (ppd_file_t* ppd = cups().ppdOpenFile(ppdPath)) {
+            cups().ppdMarkDefaults(ppd);
+            cups().cupsMarkOptions(ppd, dest->num_options, dest->options);
+            cups().cupsMarkOptions(ppd, chosen.count, chosen.options);
+            if (const ppd_choice_t* c = cups().ppdFindMarkedChoice(ppd, "Resolution"))
                 dpi = dpiFromText(c->choice);
             if (dpi == 0)
-                if (const ppd_attr_t* a = ppdFindAttr(ppd, "DefaultResolution", nullptr))
+                if (const ppd_attr_t* a = cups().ppdFindAttr(ppd, "DefaultResolution", nullptr))
                     dpi = dpiFromText(a->value);
-            ppdClose(ppd);
+            cups().ppdClose(ppd);
         }
         unlink(ppdPath);
     }
@@ -175,14 +237,15 @@ int ppdResolution(cups_dest_t* dest, const CupsOptions& chosen) {
 int queueResolution(cups_dest_t* dest, cups_dinfo_t* info, const CupsOptions& chosen) {
     int dpi = ppdResolution(dest, chosen);
     if (dpi > 0) return dpi;
-    if (const char* named = cupsGetOption("printer-resolution", chosen.count, chosen.options))
+    if (const char* named =
+            cups().cupsGetOption("printer-resolution", chosen.count, chosen.options))
         if ((dpi = dpiFromText(named)) > 0) return dpi;
     if (info) {
         if (ipp_attribute_t* a =
-                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+                cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
             ipp_res_t units = IPP_RES_PER_INCH;
             int y = 0;
-            ippGetResolution(a, 0, &y, &units);
+            cups().ippGetResolution(a, 0, &y, &units);
             if (y > 0) return units == IPP_RES_PER_CM ? static_cast<int>(std::lround(y * 2.54)) : y;
         }
     }
@@ -206,7 +269,7 @@ int fromHundredthsMm(int v, int dpi) {
 // portrait sheet turned a quarter counter-clockwise, as CUPS turns them.
 QtPrinterSurface::Geometry queueGeometry(const QPrinter& printer, const CupsOptions& chosen) {
     const Dest dest = queueNamed(printer.printerName());
-    const DestInfo info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    const DestInfo info(cups().cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
     QtPrinterSurface::Geometry g;
     g.dpi = queueResolution(dest.get(), info.get(), chosen);
 
@@ -214,10 +277,10 @@ QtPrinterSurface::Geometry queueGeometry(const QPrinter& printer, const CupsOpti
     const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
     QMargins m;  // portrait: left, top, right, bottom
     cups_size_t size{};
-    if (info && cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
-                                       static_cast<int>(std::lround(mm.width() * 100)),
-                                       static_cast<int>(std::lround(mm.height() * 100)),
-                                       CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    if (info && cups().cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
+                                              static_cast<int>(std::lround(mm.width() * 100)),
+                                              static_cast<int>(std::lround(mm.height() * 100)),
+                                              CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
         m = QMargins(fromHundredthsMm(size.left, g.dpi), fromHundredthsMm(size.top, g.dpi),
                      fromHundredthsMm(size.right, g.dpi), fromHundredthsMm(size.bottom, g.dpi));
         g.media = size.media;
@@ -431,8 +494,8 @@ void QtPrinterSurface::beginQueueJob() {
     }
 
     // Created first, so a queue that takes no jobs is known before anything is drawn.
-    job->id = cupsCreateJob(CUPS_HTTP_DEFAULT, job->queue.constData(), job->title.constData(),
-                            options.count, options.options);
+    job->id = cups().cupsCreateJob(CUPS_HTTP_DEFAULT, job->queue.constData(),
+                                   job->title.constData(), options.count, options.options);
     if (job->id == 0) {
         requireScheduler();
         throw EPrinter(kNotPrinting);
@@ -447,7 +510,7 @@ void QtPrinterSurface::beginQueueJob() {
                                     printer_->pageLayout().orientation(), QMarginsF()));
     page->setDocName(QString::fromStdString(Title()));
     if (!painter_->begin(page.get())) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id, 0);
+        cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id, 0);
         throw EPrinter(kPrinterNotValid);
     }
     painter_->translate(g.printable.topLeft());
@@ -463,19 +526,21 @@ void QtPrinterSurface::endQueueJob(bool quietly) {
     const std::unique_ptr<QueueJob> job = std::move(queueJob_);
     if (!job) return;
     QFile& pdf = job->pages;
-    bool sent = pdf.seek(0) && cupsStartDocument(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id,
-                                                 job->title.constData(), CUPS_FORMAT_PDF,
-                                                 1) == HTTP_STATUS_CONTINUE;
+    bool sent = pdf.seek(0) && cups().cupsStartDocument(CUPS_HTTP_DEFAULT, job->queue.constData(),
+                                                        job->id, job->title.constData(),
+                                                        CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
     while (sent) {
         const QByteArray chunk = pdf.read(1 << 16);
         if (chunk.isEmpty()) break;
-        sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(),
-                                    static_cast<size_t>(chunk.size())) == HTTP_STATUS_CONTINUE;
+        sent =
+            cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(),
+                                        static_cast<size_t>(chunk.size())) == HTTP_STATUS_CONTINUE;
     }
     // Finished in any case: the request must be read to its end before the next one.
-    const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, job->queue.constData());
+    const ipp_status_t status =
+        cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, job->queue.constData());
     if (sent && status <= IPP_STATUS_OK_EVENTS_COMPLETE) return;
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id, 0);
+    cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, job->queue.constData(), job->id, 0);
     if (quietly) return;
     requireScheduler();
     throw EPrinter(kNotPrinting);

@@ -11,7 +11,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTest>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "errors.h"
 #include "print_test_support.h"
@@ -226,11 +228,16 @@ private slots:
     }
 
     void failsWithSchedulerStopped() {
-        // Not being able to ask is reported as such, with CUPS's code and words for it.
+        // Not being able to ask is reported as such, with CUPS's code and the reason the
+        // connection failed: libcups itself would say "Bad file descriptor" here, the errno of
+        // closing a connection that never opened.
+        const QString reason = schedulerConnectError();
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(reason != QString::fromLocal8Bit(std::strerror(EBADF)));
         QString error = printerError([] { printResults(setUpTable(2), ""); });
-        QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("System Error.  Code: 1282.\n") + reason);
         error = printerError([] { printerSetup(nullptr); });
-        QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("System Error.  Code: 1282.\n") + reason);
         QVERIFY(!QtPrinterSurface::instance().printing());
     }
 };

@@ -77,11 +77,7 @@ private slots:
 
     void fileChosenAsPrinterStillPrints() {
         const QString file = dir_.filePath(QStringLiteral("chosen.pdf"));
-        QVERIFY(QtPrinterSurface::instance().choosePrinter([&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(file);
-            return true;
-        }));
+        QVERIFY(choosePdfFile(file));
         printResults(setUpTable(1), "");
         QCOMPARE(pdfPageCount(file), 1);
         // With a printer chosen the set-up opens again.

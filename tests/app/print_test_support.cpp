@@ -1,12 +1,21 @@
 // Helpers for the printing tests: tables to print, reading PDF files back with poppler-utils.
 #include "print_test_support.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
+
+#include "qt_printer.h"
 
 namespace xtal::test {
 
@@ -25,9 +34,36 @@ ResultsTable setUpTable(int rows) {
     return t;
 }
 
+bool choosePdfFile(const QString& file) {
+    return QtPrinterSurface::instance().choosePrinter([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file);
+        return true;
+    });
+}
+
 bool isSchedulerUnreachable(const QString& message) {
     static const QRegularExpression re(QStringLiteral("^System Error\\.  Code: 1282\\.\n[^\n]+$"));
-    return re.match(message).hasMatch();
+    // The reason must be the connection's own, not a leftover of libcups' clean-up after it.
+    return re.match(message).hasMatch() &&
+           message.section(QLatin1Char('\n'), 1) == schedulerConnectError();
+}
+
+QString schedulerConnectError() {
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!server.startsWith('/') ||
+        static_cast<std::size_t>(server.size()) >= sizeof address.sun_path)
+        throw std::runtime_error("CUPS_SERVER names no socket file: " + server.toStdString());
+    std::memcpy(address.sun_path, server.constData(), static_cast<std::size_t>(server.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("socket: " + std::string(std::strerror(errno)));
+    const int rc = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    close(fd);
+    if (rc == 0) throw std::runtime_error("the scheduler at " + server.toStdString() + " answers");
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QByteArray runTool(const QString& program, const QStringList& args, int timeoutMs) {

@@ -34,10 +34,19 @@ QString printerError(F&& f) {
 
 ResultsTable setUpTable(int rows);
 
+// Makes the PDF file `file` the current printer, as "Print to file" in the set-up does;
+// whether the choice was applied.
+bool choosePdfFile(const QString& file);
+
 // Whether `message` is the error box's report of a scheduler that cannot be reached: the
 // system error with CUPS's status number for it (1282, service unavailable), then on a line of
-// its own CUPS's words for it.
+// its own why: what connecting to the scheduler fails with here and now.
 bool isSchedulerUnreachable(const QString& message);
+
+// What connecting to the scheduler that CUPS_SERVER names (a socket file, as the printing tests
+// set it) fails with, in the system's words ("No such file or directory", ...). Throws when
+// CUPS_SERVER names no socket file, or when the connection succeeds.
+QString schedulerConnectError();
 
 // Runs a program to its end (at most `timeoutMs`); its standard output, or an exception
 // naming the program and its error output when it cannot run or fails.

@@ -14,11 +14,15 @@ function(xtal_print_test name)
   add_executable(${name}
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_test_support.cpp
-    ${XTAL_PRINT_APP_DIR}/qt_printer.cpp)
+    ${XTAL_PRINT_APP_DIR}/qt_printer.cpp
+    ${XTAL_PRINT_APP_DIR}/cups_library.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${XTAL_PRINT_APP_DIR} ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(${name} PRIVATE xtal_report Qt6::Widgets Qt6::PrintSupport Qt6::Test
-    Cups::Cups)
+    ${CMAKE_DL_LIBS})
+  # The adapter loads libcups itself when it first prints; not linking it here tests that.
+  target_include_directories(${name} PRIVATE
+    $<TARGET_PROPERTY:Cups::Cups,INTERFACE_INCLUDE_DIRECTORIES>)
 endfunction()
 
 # No system printer may leak into these: the print service is a socket that does not exist.
@@ -53,4 +57,19 @@ set_tests_properties(print_cups_test PROPERTIES
   SKIP_RETURN_CODE 77
   RUN_SERIAL TRUE
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  ENVIRONMENT_MODIFICATION "${XTAL_PRINT_ENV_UNSET}")
+
+# A library named libcups.so.2 that has none of libcups' functions, found before the real one.
+add_library(xtal_no_cups_stub SHARED ${CMAKE_CURRENT_LIST_DIR}/no_cups_stub.cpp)
+set_target_properties(xtal_no_cups_stub PROPERTIES
+  OUTPUT_NAME cups
+  SOVERSION 2
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/no-cups-lib)
+xtal_print_test(print_without_cups_test)
+add_dependencies(print_without_cups_test xtal_no_cups_stub)
+add_test(NAME print_without_cups_test COMMAND print_without_cups_test)
+set_tests_properties(print_without_cups_test PROPERTIES
+  LABELS ui
+  TIMEOUT 60
+  ENVIRONMENT "${XTAL_PRINT_NO_CUPS_ENV};LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/no-cups-lib"
   ENVIRONMENT_MODIFICATION "${XTAL_PRINT_ENV_UNSET}")
