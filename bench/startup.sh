@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up cost: the time from starting the process to the first paint of its main window,
 # for the program's window and for a bare Qt window (a QMainWindow with one label), on the
-# same private X display. Runs alternate (program, bare, program, ...); the medians and
-# their ratio are printed, with every run so the spread shows.
+# same private X display. The bare window is measured twice: at Qt's default size (the
+# baseline) and at the program's window size, which tells what painting and pushing a
+# 1029 x 664 window costs by itself. Runs alternate (program, bare, bare at that size,
+# program, ...); the medians and the ratios are printed, with every run so the spread shows.
 #   bench/startup.sh BUILD_DIR [RUNS]     (RUNS defaults to 5; needs Xvfb, g++, pkg-config)
 set -euo pipefail
 build=${1:?usage: bench/startup.sh BUILD_DIR [RUNS]}
@@ -22,6 +24,7 @@ cat >"$work/bare.cpp" <<'CPP'
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
 struct Watch : QObject {
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow w;
     w.setCentralWidget(new QLabel(QStringLiteral("bare")));
+    // With an argument "W H": the same bare window at the program's size, to tell what the
+    // size of the window costs (painting and pushing every pixel) from what its controls do.
+    if (argc == 3) w.resize(std::atoi(argv[1]), std::atoi(argv[2]));
     Watch watch;
     watch.w = &w;
     w.installEventFilter(&watch);
@@ -87,11 +93,15 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 # One unmeasured run of each: the first start reads libraries and fonts from disk.
 run_once "$probe" >/dev/null
 run_once "$work/bare" >/dev/null
+# The program's window: a client area of 1029 x 644 under a menu bar of about 20 pixels.
+sized=(1029 664)
 : >"$work/app"
 : >"$work/bare.runs"
+: >"$work/sized.runs"
 for _ in $(seq "$runs"); do
   run_once "$probe" >>"$work/app"
   run_once "$work/bare" >>"$work/bare.runs"
+  run_once "$work/bare" "${sized[@]}" >>"$work/sized.runs"
 done
 report() {  # NAME FILE
   printf '%-32s wall median %6s ms (runs: %s); cpu median %s ms\n' "$1" \
@@ -100,6 +110,9 @@ report() {  # NAME FILE
 }
 report "xtalplan, start to first paint:" "$work/app"
 report "bare QMainWindow, the same:" "$work/bare.runs"
+report "the same at ${sized[0]} x ${sized[1]}:" "$work/sized.runs"
 app=$(cut -d' ' -f1 "$work/app" | median)
 bare=$(cut -d' ' -f1 "$work/bare.runs" | median)
+sized=$(cut -d' ' -f1 "$work/sized.runs" | median)
 awk -v a="$app" -v b="$bare" 'BEGIN {printf "ratio of the wall medians %.2f (target at most 1.20)\n", a / b}'
+awk -v a="$app" -v b="$sized" 'BEGIN {printf "ratio to the bare window of the same size %.2f\n", a / b}'
