@@ -9,7 +9,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
@@ -30,6 +29,7 @@
 #include <string>
 #include <utility>
 
+#include "app_fonts.h"
 #include "cups_library.h"
 #include "errors.h"
 
@@ -52,17 +52,6 @@ PrinterSetupDialogHook setupDialogHook;
 void deleteSurface() {
     delete theSurface;
     theSurface = nullptr;
-}
-
-// Wine's Tahoma lies in a folder fontconfig does not scan; the window registers it at
-// start-up, and this does the same for a process that prints without that start-up.
-void makeTahomaAvailable() {
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return;
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        const QString path = QString::fromLatin1(file);
-        if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
-    }
 }
 
 // libcups, loaded the first time printing needs it. Where it cannot be loaded this machine
@@ -376,7 +365,9 @@ QtPrinterSurface::QtPrinterSurface()
     : printer_(newPrinter()),
       painter_(std::make_unique<QPainter>()),
       fontCache_(std::make_unique<FontCache>()) {
-    makeTahomaAvailable();
+    // The window registers its faces at start-up; a process that prints without that
+    // start-up (a test, a benchmark) gets them here.
+    registerFonts();
 }
 
 QtPrinterSurface::~QtPrinterSurface() {

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QFontDatabase>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -184,15 +182,6 @@ std::unique_ptr<QApplication> startApplication(int& argc, char** argv) {
 }
 
 }  // namespace
-
-void registerFonts() {
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return;
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        const QString path = QString::fromLatin1(file);
-        if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
-    }
-}
 
 int runXtalplan(int& argc, char** argv, const StartOptions& options) {
     // Fontconfig reads its whole configuration (some fifty files) and its caches the first

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "app_fonts.h"
+
 namespace xtal {
 
 class TForm1;
@@ -12,11 +14,6 @@ class TForm1;
 // QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY: "X11 display :0", "Wayland display
 // wayland-0", ... Named in the one line the program prints when it cannot open any.
 std::string displayDescription();
-
-// Makes the faces the window names available: Wine's Tahoma lives in a folder fontconfig
-// does not scan, so its files are registered when no Tahoma is known. Where they are
-// missing the nearest sans-serif face stands in, without a word.
-void registerFonts();
 
 struct StartOptions {
     // Called once the main window has painted for the first time (for start-up probes).

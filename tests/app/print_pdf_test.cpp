@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -20,6 +19,7 @@
 #include <limits>
 #include <numbers>
 
+#include "app_fonts.h"
 #include "errors.h"
 #include "print_test_support.h"
 #include "qt_printer.h"
@@ -93,10 +93,9 @@ class PrintPdfTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // Wine's Tahoma is not in fontconfig's folders; the program registers it at start
-        // (startup.cpp, registerFonts), and so does this test, which has no start-up.
-        if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+        // Wine's Tahoma is not in fontconfig's folders; the program registers it at start,
+        // and so does this test, which has no start-up.
+        xtal::registerFonts();
         QVERIFY(dir_.isValid());
         // To look at what was printed: keep the files, and say where they are.
         if (qEnvironmentVariableIsSet("XTAL_KEEP_PRINT_FILES")) {

@@ -15,6 +15,7 @@ function(xtal_print_test name)
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_test_support.cpp
     ${XTAL_PRINT_APP_DIR}/qt_printer.cpp
+    ${XTAL_PRINT_APP_DIR}/app_fonts.cpp
     ${XTAL_PRINT_APP_DIR}/cups_library.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${XTAL_PRINT_APP_DIR} ${CMAKE_CURRENT_LIST_DIR})
