@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "help_links.h"
 #include "help_viewer.h"
 
 using xtal::ChmArchive;
@@ -117,7 +118,7 @@ private slots:
         }
         QVERIFY(links.size() > 20);
         for (const Link& link : links) {
-            const auto path = HelpViewer::objectPathForLink(QUrl(link.target), link.from);
+            const auto path = xtal::objectPathForLink(QUrl(link.target), link.from);
             const QString where = link.from + QStringLiteral(" -> ") + link.target;
             QVERIFY2(path.has_value(), qPrintable(where));
             QVERIFY2(book_.read(*path).has_value(), qPrintable(where));

@@ -5,12 +5,8 @@
 
 namespace xtal {
 
-char32_t systemDecimalSeparator() {
-    return localeDecimalSeparator();
-}
-
 void applySystemDecimalSeparator() {
-    FormatSettings.setDecimalSeparator(systemDecimalSeparator());
+    FormatSettings.setDecimalSeparator(localeDecimalSeparator());
 }
 
 QString initialCrystalText() {

@@ -101,17 +101,14 @@ QString HelpViewer::cannotOpenText(const QString& chmPath, const QStringList& pl
         .arg(placesLooked.join(QStringLiteral(" and as ")));
 }
 
-std::optional<QString> HelpViewer::objectPathForLink(const QUrl& link, const QString& base) {
-    return xtal::objectPathForLink(link, base);
-}
-
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     // An open help window must not keep the program alive once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Help"));
     // A window the user reads and puts away: Esc and Ctrl+W close it, as in a browser.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         new QShortcut(key, this, this, &QWidget::close);
 
     auto* layout = new QVBoxLayout(this);
@@ -256,7 +253,8 @@ void HelpViewer::syncContents(const QUrl& source) {
 void HelpViewer::showCannotOpen() {
     setWindowTitle(QStringLiteral("Help"));
     homeAction_->setEnabled(false);
-    browser_->setHtml(QStringLiteral("<p>%1</p>").arg(cannotOpenText(fileName_, placesLooked_).toHtmlEscaped()));
+    browser_->setHtml(
+        QStringLiteral("<p>%1</p>").arg(cannotOpenText(fileName_, placesLooked_).toHtmlEscaped()));
 }
 
 void HelpViewer::followLink(const QUrl& link) {

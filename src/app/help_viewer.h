@@ -50,11 +50,6 @@ public:
     // What the help window shows when the file cannot be read.
     static QString cannotOpenText(const QString& chmPath, const QStringList& placesLooked = {});
 
-    // The object a link names, seen from the page `base` (an object path): relative links,
-    // "ms-its:" and "mk:@MSITStore:" forms, with the #fragment removed. nullopt when the link
-    // leads outside the file.
-    static std::optional<QString> objectPathForLink(const QUrl& link, const QString& base);
-
 private:
     QVariant loadObject(int type, const QUrl& name);
     void followLink(const QUrl& link);

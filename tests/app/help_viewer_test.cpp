@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "help_links.h"
+
 using xtal::ChmArchive;
 using xtal::ChmContentsEntry;
 using xtal::ChmSystemInfo;
@@ -621,7 +623,7 @@ void HelpViewerTest::objectPathForLink() {
     QFETCH(QString, link);
     QFETCH(QString, base);
     QFETCH(QString, expected);
-    const auto path = HelpViewer::objectPathForLink(QUrl(link), base);
+    const auto path = xtal::objectPathForLink(QUrl(link), base);
     QCOMPARE(path.value_or(QStringLiteral("-")), expected);
 }
 
