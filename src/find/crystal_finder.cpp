@@ -21,11 +21,11 @@ const std::array<FinderRole, kRoleCount> kFinderRoles = {{
 const std::array<RowColumn, 3> kNeedColumns = {{
     {"Multiplier", "multiplier"},
     {"Role", "role"},
-    {"XTAL Freq", "crystal"},
+    {kColumnTitles[0], "crystal"},
 }};
 
 const std::array<RowColumn, 6> kMatchColumns = {{
-    {"XTAL Freq", "crystal"},
+    {kColumnTitles[0], "crystal"},
     {"Multiplier", "multiplier"},
     {"Role", "role"},
     {"Freq", "frequency"},
