@@ -235,7 +235,8 @@ CrystalListReader::CrystalListReader(CrystalListReader&& other) noexcept
       end_(std::exchange(other.end_, 0)),
       remaining_(std::exchange(other.remaining_, 0)),
       maxLineText_(other.maxLineText_),
-      ended_(std::exchange(other.ended_, true)) {}
+      ended_(std::exchange(other.ended_, true)),
+      endedAtEmpty_(std::exchange(other.endedAtEmpty_, false)) {}
 
 CrystalListReader& CrystalListReader::operator=(CrystalListReader&& other) noexcept {
     if (this != &other) {
@@ -250,6 +251,7 @@ CrystalListReader& CrystalListReader::operator=(CrystalListReader&& other) noexc
         remaining_ = std::exchange(other.remaining_, 0);
         maxLineText_ = other.maxLineText_;
         ended_ = std::exchange(other.ended_, true);
+        endedAtEmpty_ = std::exchange(other.endedAtEmpty_, false);
     }
     return *this;
 }
@@ -333,10 +335,28 @@ bool CrystalListReader::next(std::string& line, bool decode) {
         ++pos_;
     }
     if (line.empty()) {  // the first line of length 0 ends the list
+        endedAtEmpty_ = !ended_;  // not the empty text before a Ctrl-Z
         ended_ = true;
         return false;
     }
     return true;
+}
+
+int64_t CrystalListReader::countUnreadLines() {
+    int64_t count = 0;
+    std::string line;
+    try {
+        while (endedAtEmpty_) {
+            endedAtEmpty_ = false;
+            ended_ = false;
+            while (next(line, false)) ++count;
+        }
+    } catch (const EInOutError&) {
+        // A line too long to hold, or a failed read: the count so far is all there is to say.
+    }
+    endedAtEmpty_ = false;
+    ended_ = true;
+    return count;
 }
 
 void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, ResultsTable& table,
@@ -346,6 +366,8 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
     state.anyResults = false;
     state.lineNo = 0;
     state.rowsAppended = 0;
+    state.emptyLineNo = 0;
+    state.unreadLines = 0;
 
     // The band, multiplier and mode stay the same for the whole run: read them once. A bad
     // one still surfaces at the first line, after that line's crystal text, as it would.
@@ -372,6 +394,10 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
             ++state.rowsAppended;
             if (onRowAppended) onRowAppended(table, table.RowCount - 1);
         }
+    }
+    if (reader.endedAtEmptyLine()) {
+        state.emptyLineNo = lineNo + 1;
+        if (state.countUnread) state.unreadLines = reader.countUnreadLines();
     }
     reader.close();
 }

@@ -99,6 +99,14 @@ public:
     // True once the end of the list was found.
     bool atEnd() const { return ended_; }
 
+    // True when the list ended at an empty line (not at the end of the file or a Ctrl-Z).
+    bool endedAtEmptyLine() const { return endedAtEmpty_; }
+
+    // After the list ended at an empty line: reads on to the end of the input (the end of the
+    // file or a Ctrl-Z) and counts the lines with text that the list leaves unread, so that
+    // a front end can tell the user. Lines too long to read end the count. 0 otherwise.
+    int64_t countUnreadLines();
+
     // Closes the file now (the destructor does it otherwise). Lines are not read after.
     void close() noexcept;
 
@@ -127,6 +135,7 @@ private:
     uint64_t remaining_ = 0;  // bytes the file may still give (its size at opening)
     std::size_t maxLineText_ = kMaxLineText;
     bool ended_ = false;
+    bool endedAtEmpty_ = false;
 };
 
 // ---- The run -------------------------------------------------------------------------
@@ -149,6 +158,11 @@ struct ListRunState {
     bool anyResults = false;            // `fields` hold results of this run
     int64_t lineNo = 0;                 // number (from 1) of the line in `crystal`, 0: none
     int64_t rowsAppended = 0;           // rows this run added to the table
+    // When the list ended at an empty line: its number, and (if countUnread was set before
+    // the run) how many lines with text came after it and were not read.
+    bool countUnread = false;
+    int64_t emptyLineNo = 0;
+    int64_t unreadLines = 0;
 };
 
 // Called after each row a line appended, with the row's number. The callback may read the

@@ -26,19 +26,20 @@ constexpr const char* kName = "xtalplan-cli";
 
 constexpr const char* kUsage =
     "Usage: xtalplan-cli [options] CRYSTAL...\n"
-    "       xtalplan-cli [options] --file PATH\n"
-    "       xtalplan-cli [options] --find TARGET [--file PATH]\n"
+    "       xtalplan-cli [options] --file PATH|-\n"
+    "       xtalplan-cli [options] --find TARGET [--file PATH|-]\n"
     "\n"
     "Runs \"Calculate single\" for each crystal frequency text (MHz) in turn, or for each\n"
     "line of a crystal list file, and prints every row it adds to the results table:\n"
     "the six cell texts joined by tabs.\n"
     "With --find it prints the crystal that puts each multiplier's transmitter or\n"
     "receiver on the channel TARGET (MHz), or, with --file, the crystals of the list\n"
-    "that come within the tolerance of one.\n"
+    "that come within the tolerance of one, the least pull first.\n"
     "\n"
     "Options:\n"
-    "  -m, --multiplier TEXT     crystal multiplier (default 12; --find: all of\n"
-    "                            1 2 3 4 6 8 12 16 unless given)\n"
+    "  -m, --multiplier TEXT     crystal multiplier (default 12); with --find a list,\n"
+    "                            such as 9,12,18 (default 1,2,3,4,6,8,9,12,16,18,\n"
+    "                            24,27,32,36)\n"
     "  -l, --lower TEXT          lowest test frequency, MHz (default 430)\n"
     "  -u, --upper TEXT          upper test frequency, MHz (default 450)\n"
     "  -a, --show-all            show every value, not only those inside the band\n"
@@ -46,14 +47,19 @@ constexpr const char* kUsage =
     "  -f, --file PATH           run a crystal list file (one frequency a line);\n"
     "                            - reads standard input\n"
     "      --find TARGET         find crystals for the channel TARGET, MHz\n"
+    "      --if LIST             --find: the receivers' IFs, MHz (default 10.7,21.4)\n"
+    "      --shift MHZ           --find: repeater shift; the transmitter is sought on\n"
+    "                            TARGET + MHZ, the receiver on TARGET (default 0)\n"
     "  -t, --tolerance PPM       --find --file: how far a crystal may be pulled\n"
     "                            (default 50)\n"
     "      --format FORMAT       tsv (default), csv or json (JSON Lines)\n"
-    "      --header              print the column titles first (tsv)\n"
+    "      --header              print the column titles first (tsv, csv)\n"
     "  -h, --help                show this text\n"
     "  -V, --version             show the program's name and version\n"
     "  --                        end of options (for crystal texts starting with -)\n"
     "\n"
+    "List items are separated by commas, or by semicolons when the decimal separator\n"
+    "is a comma (--if 10,7;45).\n"
     "On an error the message goes to standard error and the exit status is 1;\n"
     "on a usage error it is 2.\n";
 
@@ -138,7 +144,8 @@ bool readsAsNumber(std::string_view text) {
 
 struct Options {
     std::string multiplier = "12", lower = "430", upper = "450", tolerance = "50";
-    bool multiplierGiven = false;
+    std::optional<std::string> ifs, shift;
+    bool multiplierGiven = false, lowerGiven = false, upperGiven = false, toleranceGiven = false;
     int32_t comboNo = -1;
     bool header = false;
     std::optional<char32_t> separator;
@@ -181,9 +188,19 @@ std::string lineContext(const std::string& path, int64_t lineNo) {
     return path + ":" + std::to_string(lineNo);
 }
 
+// A list ends at its first empty line, as the window's list run does; lines with text after
+// it would otherwise go unread without a word.
+void warnUnread(const std::string& path, int64_t emptyLineNo, int64_t unread) {
+    if (unread <= 0) return;
+    putLine(std::string(kName) + ": " + lineContext(path, emptyLineNo) +
+            ": warning: the list ends at this empty line; " + std::to_string(unread) +
+            (unread == 1 ? " line after it was" : " lines after it were") + " not read\n");
+}
+
 // The plan for crystals given as arguments or for a list: returns the exit status.
 int runPlan(const Options& o, Out& out) {
-    const xtal::RowWriter writer(o.format, xtal::kPlanColumns, xtal::kNotApplicable);
+    const xtal::RowWriter writer(o.format, xtal::kPlanColumns, xtal::kNotApplicable,
+                                 xtal::FormatSettings.separator());
     writer.header(out.buffer(), o.header);
 
     xtal::ResultsTable table;
@@ -198,6 +215,7 @@ int runPlan(const Options& o, Out& out) {
     if (o.file) {
         const xtal::ListRunSettings settings{o.lower, o.upper, o.multiplier, o.comboNo};
         xtal::ListRunState state;
+        state.countUnread = true;
         try {
             xtal::CrystalListReader reader = openList(*o.file);
             // Rows are printed as they come and the table is emptied now and then, so a list
@@ -207,6 +225,7 @@ int runPlan(const Options& o, Out& out) {
                                      putRow(row);
                                      if (row >= 16384) xtal::ClearStringGrid(t);
                                  });
+            warnUnread(*o.file, state.emptyLineNo, state.unreadLines);
         } catch (const xtal::EInOutError& e) {
             out.flush();
             reportError(*o.file, e);
@@ -236,7 +255,7 @@ int runPlan(const Options& o, Out& out) {
 }
 
 // Reads an option's number text; on failure reports it with the option as context.
-bool readOption(const char* name, const std::string& text, double& value) {
+bool readOption(const char* name, std::string_view text, double& value) {
     try {
         value = xtal::readDouble(text);
         return true;
@@ -246,34 +265,54 @@ bool readOption(const char* name, const std::string& text, double& value) {
     }
 }
 
-// The crystal finder: returns the exit status.
-int runFinder(const Options& o, Out& out) {
-    double target = 0, multiplier = 0, tolerance = 0;
-    if (!readOption("--find", *o.find, target)) return 1;
-    if (o.multiplierGiven && !readOption("--multiplier", o.multiplier, multiplier)) return 1;
-    if (o.file && !readOption("--tolerance", o.tolerance, tolerance)) return 1;
-    const std::span<const double> multipliers =
-        o.multiplierGiven ? std::span<const double>(&multiplier, 1)
-                          : std::span<const double>(xtal::kFinderMultipliers);
+// Reads a list option ("9,12,18"); -1 to go on, else the exit status. Each item must be a
+// positive number: a zero multiplier or IF finds nothing, and silently finding nothing
+// looks like an answer.
+int readPositiveList(const char* name, std::string_view text, std::vector<double>& values) {
+    values.clear();
+    for (const std::string_view item : xtal::splitNumberList(text)) {
+        double v = 0;
+        if (!readOption(name, item, v)) return 1;
+        if (!(v > 0)) return usageError(std::string(name) + " takes positive numbers");
+        values.push_back(v);
+    }
+    return -1;
+}
 
-    auto writeRows = [&](const auto& columns, const auto& rows, auto texts) {
-        const xtal::RowWriter writer(o.format, columns);
-        writer.header(out.buffer(), o.header);
-        for (const auto& r : rows) {
-            const auto cells = texts(r, xtal::FormatSettings);
-            std::array<std::string_view, std::tuple_size_v<std::decay_t<decltype(cells)>>> views;
-            for (std::size_t i = 0; i < cells.size(); ++i) views[i] = cells[i];
-            writer.row(out.buffer(), views);
-            out.maybeFlush();
-        }
+// The finder: returns the exit status.
+int runFinder(const Options& o, Out& out) {
+    xtal::FinderSettings settings;
+    if (!readOption("--find", *o.find, settings.target)) return 1;
+    if (o.multiplierGiven) {
+        if (const int s = readPositiveList("--multiplier", o.multiplier, settings.multipliers);
+            s >= 0)
+            return s;
+    }
+    if (o.ifs) {
+        if (const int s = readPositiveList("--if", *o.ifs, settings.ifs); s >= 0) return s;
+    }
+    if (o.shift && !readOption("--shift", *o.shift, settings.shift)) return 1;
+    if (o.file) {
+        if (!readOption("--tolerance", o.tolerance, settings.tolerancePpm)) return 1;
+        if (!(settings.tolerancePpm > 0))
+            return usageError("--tolerance takes a positive number of ppm");
+    }
+    xtal::CrystalFinder finder(std::move(settings));
+
+    const std::string_view separator = xtal::FormatSettings.separator();
+    auto writeRow = [&](const xtal::RowWriter& writer, const std::vector<std::string>& cells) {
+        std::vector<std::string_view> views(cells.begin(), cells.end());
+        writer.row(out.buffer(), views);
+        out.maybeFlush();
     };
 
     if (!o.file) {
-        writeRows(xtal::kNeedColumns, xtal::crystalsFor(target, multipliers), xtal::needTexts);
+        const xtal::RowWriter writer(o.format, finder.needColumns(), {}, separator);
+        writer.header(out.buffer(), o.header);
+        for (const xtal::CrystalNeed& need : finder.needs()) writeRow(writer, finder.needTexts(need));
         return 0;
     }
 
-    xtal::CrystalMatcher matcher(target, multipliers, tolerance);
     int64_t lineNo = 0;
     try {
         xtal::CrystalListReader reader = openList(*o.file);
@@ -281,17 +320,21 @@ int runFinder(const Options& o, Out& out) {
         while (reader.nextLine(line)) {
             ++lineNo;
             try {
-                matcher.add(line, xtal::readDouble(line));
+                finder.add(line, xtal::readDouble(line));
             } catch (const xtal::Error& e) {
                 reportError(lineContext(*o.file, lineNo), e);
                 return 1;
             }
         }
+        if (reader.endedAtEmptyLine()) warnUnread(*o.file, lineNo + 1, reader.countUnreadLines());
     } catch (const xtal::EInOutError& e) {
         reportError(*o.file, e);
         return 1;
     }
-    writeRows(xtal::kMatchColumns, matcher.sorted(), xtal::matchTexts);
+    const xtal::RowWriter writer(o.format, finder.matchColumns(), {}, separator);
+    writer.header(out.buffer(), o.header);
+    for (const xtal::CrystalMatch& match : finder.takeSorted())
+        writeRow(writer, finder.matchTexts(match));
     return 0;
 }
 
@@ -301,6 +344,8 @@ enum : int {
     kOptHeader,
     kOptFind,
     kOptFormat,
+    kOptIf,
+    kOptShift,
 };
 
 const char* optionName(int code) {
@@ -321,6 +366,10 @@ const char* optionName(int code) {
             return "--find";
         case kOptFormat:
             return "--format";
+        case kOptIf:
+            return "--if";
+        case kOptShift:
+            return "--shift";
         default:
             return nullptr;
     }
@@ -346,6 +395,8 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
         {"find", required_argument, nullptr, kOptFind},
         {"tolerance", required_argument, nullptr, 't'},
         {"format", required_argument, nullptr, kOptFormat},
+        {"if", required_argument, nullptr, kOptIf},
+        {"shift", required_argument, nullptr, kOptShift},
         {"header", no_argument, nullptr, kOptHeader},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -373,9 +424,11 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
                 break;
             case 'l':
                 o.lower = optarg;
+                o.lowerGiven = true;
                 break;
             case 'u':
                 o.upper = optarg;
+                o.upperGiven = true;
                 break;
             case 'a':
                 o.comboNo = 1;
@@ -385,9 +438,16 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
                 break;
             case 't':
                 o.tolerance = optarg;
+                o.toleranceGiven = true;
                 break;
             case kOptFind:
                 o.find = optarg;
+                break;
+            case kOptIf:
+                o.ifs = optarg;
+                break;
+            case kOptShift:
+                o.shift = optarg;
                 break;
             case kOptHeader:
                 o.header = true;
@@ -434,6 +494,29 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
         if (o.file && !o.crystals.empty()) return usageError("give crystals or --file, not both");
         if (!o.file && o.crystals.empty()) return usageError("no crystal frequency given");
     }
+    // An option that would change nothing in the chosen mode is a mistake worth saying.
+    if (o.find) {
+        if (o.lowerGiven) return usageError("--lower does not apply to --find");
+        if (o.upperGiven) return usageError("--upper does not apply to --find");
+        if (o.comboNo == 1) return usageError("--show-all does not apply to --find");
+        if (o.toleranceGiven && !o.file)
+            return usageError("--tolerance applies only to --find with --file");
+    } else {
+        if (o.toleranceGiven) return usageError("--tolerance applies only to --find with --file");
+        if (o.ifs) return usageError("--if applies only to --find");
+        if (o.shift) return usageError("--shift applies only to --find");
+    }
+    if (o.header && o.format == xtal::RowFormat::Json)
+        return usageError("--header does not apply to --format json");
+    return -1;
+}
+
+// The plan calculates for one multiplier; a list of them belongs to the finder. Checked once
+// the decimal separator is known, since "12,5" is one number where the comma is it.
+int checkPlanMultiplier(const Options& o) {
+    if (o.find || !o.multiplierGiven || readsAsNumber(o.multiplier)) return -1;
+    if (xtal::splitNumberList(o.multiplier).size() > 1)
+        return usageError("--multiplier takes one multiplier; a list needs --find");
     return -1;
 }
 
@@ -447,7 +530,8 @@ int main(int argc, char** argv) {
         if (status < 0) {
             xtal::FormatSettings.setDecimalSeparator(o.separator ? *o.separator
                                                                  : xtal::localeDecimalSeparator());
-            status = o.find ? runFinder(o, out) : runPlan(o, out);
+            status = checkPlanMultiplier(o);
+            if (status < 0) status = o.find ? runFinder(o, out) : runPlan(o, out);
         }
         out.finish();
         return status;

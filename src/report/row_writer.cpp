@@ -43,15 +43,58 @@ void putJsonString(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
+// RFC 8259's number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+bool isJsonNumber(std::string_view s) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    const std::size_t intStart = i;
+    const std::size_t intDigits = digits();
+    if (intDigits == 0 || (intDigits > 1 && s[intStart] == '0')) return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
 }  // namespace
 
+void appendJsonNumber(std::string& out, std::string_view text, std::string_view decimalSeparator) {
+    std::string number;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    for (std::size_t i = 0; i < text.size();) {
+        if (!decimalSeparator.empty() && text.substr(i).starts_with(decimalSeparator)) {
+            number.push_back('.');
+            i += decimalSeparator.size();
+        } else {
+            number.push_back(text[i++]);
+        }
+    }
+    if (isJsonNumber(number)) {
+        out.append(number);
+    } else {
+        putJsonString(out, text);
+    }
+}
+
+// The crystal is the text as the user gave it; the five values are the program's numbers.
 const std::array<RowColumn, kColCount> kPlanColumns = {{
-    {kColumnTitles[0], "crystal"},
-    {kColumnTitles[1], "tx"},
-    {kColumnTitles[2], "rx_10_7_low"},
-    {kColumnTitles[3], "rx_10_7_high"},
-    {kColumnTitles[4], "rx_21_4_low"},
-    {kColumnTitles[5], "rx_21_4_high"},
+    {kColumnTitles[0], "crystal", false},
+    {kColumnTitles[1], "tx", true},
+    {kColumnTitles[2], "rx_10_7_low", true},
+    {kColumnTitles[3], "rx_10_7_high", true},
+    {kColumnTitles[4], "rx_21_4_low", true},
+    {kColumnTitles[5], "rx_21_4_high", true},
 }};
 
 std::optional<RowFormat> rowFormatByName(std::string_view name) {
@@ -62,8 +105,11 @@ std::optional<RowFormat> rowFormatByName(std::string_view name) {
 }
 
 RowWriter::RowWriter(RowFormat format, std::span<const RowColumn> columns,
-                     std::string_view notApplicable)
-    : format_(format), columns_(columns), notApplicable_(notApplicable) {}
+                     std::string_view notApplicable, std::string_view decimalSeparator)
+    : format_(format),
+      columns_(columns),
+      notApplicable_(notApplicable),
+      decimalSeparator_(decimalSeparator) {}
 
 void RowWriter::header(std::string& out, bool asked) const {
     if (format_ == RowFormat::Json || (format_ == RowFormat::Tsv && !asked)) return;
@@ -103,6 +149,8 @@ void RowWriter::put(std::string& out, std::span<const std::string_view> cells, b
                 out.push_back(':');
                 if (missing(cells[i])) {
                     out.append("null");
+                } else if (columns_[i].number) {
+                    appendJsonNumber(out, cells[i], decimalSeparator_);
                 } else {
                     putJsonString(out, cells[i]);
                 }

@@ -1,5 +1,5 @@
-// The crystal finder: worked examples, the list matches, the fixed-decimal texts, and the
-// round trip through the forward plan on random targets.
+// The crystal finder: worked examples, roles for other IFs, repeater pairs, the list matches,
+// the fixed-decimal texts, and the agreement with the forward plan on random crystals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,62 +13,140 @@
 namespace xtal {
 namespace {
 
-TEST(CrystalsFor, WorkedExamples) {
-    struct Case {
-        double target, multiplier;
-        std::vector<std::string> rows;  // "role=crystal" in column order
-    };
-    const Case cases[] = {
-        {442,
-         12,
-         {"TX Freq=36.833333", "RX 10.7 low=35.941667", "RX 10.7 High=37.725000",
-          "RX 21.4 Low=35.050000", "RX 21.4 High=38.616667"}},
-        // Below an IF the "low" receiver would need a crystal of no frequency at all.
-        {15,
-         1,
-         {"TX Freq=15.000000", "RX 10.7 low=4.300000", "RX 10.7 High=25.700000",
-          "RX 21.4 High=36.400000"}},
-        {10.7, 2, {"TX Freq=5.350000", "RX 10.7 High=10.700000", "RX 21.4 High=16.050000"}},
-        {-5, 1, {"RX 10.7 High=5.700000", "RX 21.4 High=16.400000"}},
-        {442, 0, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
-        std::vector<std::string> got;
-        for (const CrystalNeed& n : crystalsFor(c.target, std::span(&c.multiplier, 1))) {
-            const auto t = needTexts(n);
-            EXPECT_EQ(t[0], FloatToStr(c.multiplier));
-            got.push_back(t[1] + "=" + t[2]);
-        }
-        EXPECT_EQ(got, c.rows);
-    }
-    // Without a multiplier of its own: the window's eight, five roles each.
-    EXPECT_EQ(crystalsFor(145.5, kFinderMultipliers).size(), 8u * 5u);
+FinderSettings settingsFor(double target, std::vector<double> multipliers, double shift = 0,
+                           std::vector<double> ifs = {kIF1, kIF2}, double tolerance = 50) {
+    FinderSettings s;
+    s.target = target;
+    s.shift = shift;
+    s.multipliers = std::move(multipliers);
+    s.ifs = std::move(ifs);
+    s.tolerancePpm = tolerance;
+    return s;
 }
 
-TEST(CrystalMatcher, FindsListCrystalsWithinTheToleranceByPull) {
-    CrystalMatcher m(442, kFinderMultipliers, 50);
-    m.add("36.8334", 36.8334);      // 12 x TX, -1.81 ppm
-    m.add(" 36.83333 ", 36.83333);  // 12 x TX, +0.09 ppm; text kept as listed
-    m.add("37.7260", 37.726);       // 12 x RX 10.7 High, -26.5 ppm
-    m.add("37.73", 37.73);          // 132 ppm away from 37.725: none
-    m.add("0", 0);                  // cannot be pulled
-    m.add("-36.83333", -36.83333);
-    const auto rows = m.sorted();
-    ASSERT_EQ(rows.size(), 3u);
-    const std::array<std::string, 6> want[] = {
+// Each need as "multiplier role=crystal[@channel]".
+std::vector<std::string> needRows(const CrystalFinder& f) {
+    std::vector<std::string> out;
+    for (const CrystalNeed& n : f.needs()) {
+        const auto t = f.needTexts(n);
+        std::string row = t[0] + " " + t[1] + "=" + t[2];
+        if (t.size() > 3) row += "@" + t[3];
+        out.push_back(row);
+    }
+    return out;
+}
+
+TEST(CrystalFinder, NeedsForWorkedExamples) {
+    struct Case {
+        const char* what;
+        FinderSettings settings;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"442 MHz x12",
+         settingsFor(442, {12}),
+         {"12 TX Freq=36.833333", "12 RX 10.7 low=35.941667", "12 RX 10.7 High=37.725000",
+          "12 RX 21.4 Low=35.050000", "12 RX 21.4 High=38.616667"}},
+        // Below an IF the "low" receiver would need a crystal of no frequency at all.
+        {"15 MHz x1",
+         settingsFor(15, {1}),
+         {"1 TX Freq=15.000000", "1 RX 10.7 low=4.300000", "1 RX 10.7 High=25.700000",
+          "1 RX 21.4 High=36.400000"}},
+        {"a negative channel", settingsFor(-5, {1}),
+         {"1 RX 10.7 High=5.700000", "1 RX 21.4 High=16.400000"}},
+        {"no positive multiplier", settingsFor(442, {0, -12}), {}},
+        // Other IFs are named after the grid's pattern; the two grid IFs keep its titles,
+        // in the order the IFs are given.
+        {"45 and 10.245 MHz IFs",
+         settingsFor(145.5, {9}, 0, {45, 10.245, kIF2}),
+         {"9 TX Freq=16.166667", "9 RX 45 low=11.166667", "9 RX 45 High=21.166667",
+          "9 RX 10.245 low=15.028333", "9 RX 10.245 High=17.305000", "9 RX 21.4 Low=13.788889",
+          "9 RX 21.4 High=18.544444"}},
+        // A 70 cm repeater: the receiver listens on the output, the transmitter sends on
+        // the input 7.6 MHz below; each row says which channel it serves.
+        {"438.650 MHz, shift -7.6, x24",
+         settingsFor(438.65, {24}, -7.6),
+         {"24 TX Freq=17.960417@431.05", "24 RX 10.7 low=17.831250@438.65",
+          "24 RX 10.7 High=18.722917@438.65", "24 RX 21.4 Low=17.385417@438.65",
+          "24 RX 21.4 High=19.168750@438.65"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(needRows(CrystalFinder(c.settings)), c.rows);
+    }
+    // The default set: the usual chains up to x36, five roles each at 145.5 MHz.
+    const CrystalFinder all(settingsFor(145.5, {kFinderMultipliers.begin(),
+                                                kFinderMultipliers.end()}));
+    EXPECT_EQ(all.needs().size(), kFinderMultipliers.size() * 5u);
+    EXPECT_EQ(FinderSettings{}.multipliers.size(), 14u);
+}
+
+// "multiplier role gives offset pull [channel]" for each sorted match, the crystal first.
+std::vector<std::vector<std::string>> matchRows(CrystalFinder& f) {
+    std::vector<std::vector<std::string>> out;
+    for (const CrystalMatch& m : f.takeSorted()) out.push_back(f.matchTexts(m));
+    return out;
+}
+
+TEST(CrystalFinder, MatchesListCrystalsWithinTheToleranceByPull) {
+    CrystalFinder f(FinderSettings{.target = 442});
+    f.add("36.8334", 36.8334);      // 12 x TX, -1.81 ppm
+    f.add(" 36.83333 ", 36.83333);  // 12 x TX, +0.09 ppm; text kept as listed
+    f.add("37.7260", 37.726);       // 12 x RX 10.7 High, -26.5 ppm
+    f.add("37.73", 37.73);          // 132 ppm away from 37.725: none
+    f.add("0", 0);                  // cannot be pulled
+    f.add("-36.83333", -36.83333);
+    const std::vector<std::vector<std::string>> want = {
         {" 36.83333 ", "12", "TX Freq", "442", "-0.040", "+0.09"},
         {"36.8334", "12", "TX Freq", "442.001", "+0.800", "-1.81"},
         {"37.7260", "12", "RX 10.7 High", "442.012", "+12.000", "-26.51"},
     };
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(matchTexts(rows[i]), want[i]) << i;
+    EXPECT_EQ(matchRows(f), want);
+    EXPECT_EQ(f.matchCount(), 0u);  // taken
 
-    // The tolerance is inclusive, and 0 keeps only exact crystals.
-    CrystalMatcher exact(442, std::array<double, 1>{1}, 0);
-    exact.add("442", 442);
-    exact.add("442.001", 442.001);
-    ASSERT_EQ(exact.sorted().size(), 1u);
-    EXPECT_EQ(matchTexts(exact.sorted()[0])[5], "0.00");
+    // The tolerance is inclusive at its edge: 16.1667 x9 is 2.0619 ppm from 145.5 MHz.
+    for (const double tol : {2.06, 2.07}) {
+        CrystalFinder x9(settingsFor(145.5, {9}, 0, {kIF1, kIF2}, tol));
+        x9.add("16.1667", 16.1667);
+        EXPECT_EQ(x9.matchCount(), tol > 2.062 ? 1u : 0u) << tol;
+    }
+}
+
+TEST(CrystalFinder, FindsTheX9CrystalFor145500) {
+    CrystalFinder f(FinderSettings{.target = 145.5});
+    f.add("36.83333", 36.83333);
+    f.add("16.1667", 16.1667);
+    const std::vector<std::vector<std::string>> want = {
+        {"16.1667", "9", "TX Freq", "145.5", "+0.300", "-2.06"},
+    };
+    EXPECT_EQ(matchRows(f), want);
+}
+
+TEST(CrystalFinder, RepeaterPairShowsBothSidesWithTheirChannels) {
+    // 438.650 MHz out, 431.050 MHz in: a x36 transmitter crystal and a x24 receiver crystal.
+    CrystalFinder f(settingsFor(438.65, {24, 36}, -7.6));
+    f.add("11.9736", 11.9736);  // 36 x TX: 431.0496
+    f.add("18.7229", 18.7229);  // 24 x RX 10.7 High: 449.3496 - 10.7
+    f.add("12.4", 12.4);        // nothing near
+    const std::vector<std::vector<std::string>> want = {
+        {"18.7229", "24", "RX 10.7 High", "438.65", "-0.400", "+0.89", "438.65"},
+        {"11.9736", "36", "TX Freq", "431.05", "-0.400", "+0.93", "431.05"},
+    };
+    EXPECT_EQ(matchRows(f), want);
+    EXPECT_EQ(f.matchColumns().back().key, "channel");
+    EXPECT_EQ(CrystalFinder(settingsFor(438.65, {24})).matchColumns().size(), 6u);
+}
+
+TEST(CrystalFinder, ListOrderBreaksTiesAndWideTolerancesFindEveryNeed) {
+    CrystalFinder f(settingsFor(100, {1, 2}, 0, {kIF1}, 1e6));
+    f.add("b", 50);
+    f.add("a", 50);
+    const auto rows = matchRows(f);
+    // Every need within +-100 % of 50 MHz (all but 110.7 MHz x1), for both crystals.
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0][0], "b");  // 2 x TX = 100 exactly, in list order
+    EXPECT_EQ(rows[1][0], "a");
+    EXPECT_EQ(rows[0][5], "0.00");
 }
 
 TEST(FixedText, RoundsTiesToEvenAndWritesTheSeparator) {
@@ -97,21 +175,66 @@ TEST(FixedText, RoundsTiesToEvenAndWritesTheSeparator) {
     }
 }
 
+TEST(NumberList, SplitsOnCommasOrOnSemicolonsWhereTheCommaIsTheSeparator) {
+    TFormatSettings stop, comma;
+    comma.setDecimalSeparator(U',');
+    using V = std::vector<std::string_view>;
+    EXPECT_EQ(splitNumberList("9,12,18", stop), (V{"9", "12", "18"}));
+    EXPECT_EQ(splitNumberList("12", stop), (V{"12"}));
+    EXPECT_EQ(splitNumberList("9,,18", stop), (V{"9", "", "18"}));
+    EXPECT_EQ(splitNumberList("10,7;21,4", comma), (V{"10,7", "21,4"}));
+    EXPECT_EQ(splitNumberList("12,5", comma), (V{"12,5"}));
+}
+
+// A finder row's frequency is the text the results table holds for that crystal and
+// multiplier with "Show all": the same rounding of the transmitter before the IF is added.
+TEST(CrystalFinder, FrequencyTextIsTheResultsTableText) {
+    // The case that once differed: 1917.5645 x1, RX 21.4 Low, is 1938.964 in the table.
+    {
+        CrystalFinder f(settingsFor(1938.9645, {1}, 0, {kIF2}, 1));
+        f.add("1917.5645", 1917.5645);
+        const auto rows = matchRows(f);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][3], "1938.964");
+    }
+    std::mt19937_64 rng(20261216);
+    std::uniform_real_distribution<double> mhz(0.5, 250.0);
+    std::uniform_int_distribution<int> decimals(0, 7);
+    TFormatSettings comma;
+    comma.setDecimalSeparator(U',');
+    for (int i = 0; i < 4000; ++i) {
+        const double scale = std::pow(10.0, decimals(rng));
+        const std::string text = FloatToStr(std::round(mhz(rng) * scale) / scale);
+        const double crystal = readDouble(text);
+        const double m = kFinderMultipliers[static_cast<std::size_t>(i) % kFinderMultipliers.size()];
+        const TFormatSettings& fs = i % 2 ? comma : FormatSettings;
+        const std::string textFs = FloatToStr(crystal, fs);
+        const PlanResult plan = calculatePlan({textFs, "0", "0", FloatToStr(m, fs), 1}, fs);
+        // A target the crystal meets exactly for each role: every need of this multiplier.
+        const CrystalFinder finder(settingsFor(100, {m}));
+        for (const CrystalNeed& need : finder.needs()) {
+            ASSERT_EQ(finder.givesText(crystal, need, fs), plan.fields[need.role])
+                << text << " x" << m << " " << finder.roles()[need.role].title;
+        }
+    }
+}
+
 // The forward plan, run on a finder row's crystal text with its multiplier, puts that row's
-// role on the target to the kHz.
-TEST(CrystalsFor, ForwardPlanGivesTheTargetBack) {
+// role on its channel to the kHz.
+TEST(CrystalFinder, ForwardPlanGivesTheChannelBack) {
     std::mt19937_64 rng(20261216);
     std::uniform_real_distribution<double> mhz(1.0, 2000.0);
-    const int columnOf[kRoleCount] = {0, 1, 2, 3, 4};  // fields Edit2, Edit5..Edit8
-    for (int i = 0; i < 3000; ++i) {
-        // Targets on a 1 Hz grid, as a channel is written.
+    for (int i = 0; i < 1500; ++i) {
+        // Targets on a 1 Hz grid, as a channel is written; a repeater shift every other time.
         const double target = std::round(mhz(rng) * 1e6) / 1e6;
-        for (const CrystalNeed& n : crystalsFor(target, kFinderMultipliers)) {
-            const auto texts = needTexts(n);
-            const PlanInput in{texts[2], "0", "0", texts[0], 1};  // "Show all"
-            const PlanResult r = calculatePlan(in);
-            const double got = readDouble(r.fields[static_cast<std::size_t>(columnOf[n.role])]);
-            ASSERT_LT(std::fabs(got - target), 0.001)
+        const CrystalFinder f(settingsFor(target, {kFinderMultipliers.begin(),
+                                                   kFinderMultipliers.end()},
+                                          i % 2 ? -7.6 : 0));
+        for (const CrystalNeed& n : f.needs()) {
+            const auto texts = f.needTexts(n);
+            const PlanResult r = calculatePlan({texts[2], "0", "0", texts[0], 1});  // "Show all"
+            const double got = readDouble(r.fields[n.role]);
+            ASSERT_LT(std::fabs(got - f.channel(n.role)), 0.001)
                 << "target " << target << " x" << texts[0] << " " << texts[1] << " " << texts[2];
         }
     }
