@@ -100,7 +100,7 @@ FinderTable::FinderTable(FinderRowsModel* model, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setStretchLastSection(false);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowChosen(index.row()); });
     // New rows get columns as wide as their texts; with a million rows only the visible
@@ -108,7 +108,6 @@ FinderTable::FinderTable(FinderRowsModel* model, QWidget* parent)
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         horizontalHeader()->setResizeContentsPrecision(64);
         resizeColumnsToContents();
-        if (model_->rowCount() > 0) selectRow(0);
     });
 }
 
@@ -301,6 +300,9 @@ void FinderWindow::createControls() {
     matchesNote = new QLabel(matchesTable->parentWidget());
     matchesNote->setObjectName(QStringLiteral("matchesNote"));
     matchesNote->setTextFormat(Qt::PlainText);
+    QFont noteFont = matchesNote->font();
+    noteFont.setBold(true);
+    matchesNote->setFont(noteFont);
     matchesNote->hide();
     matchesBox->insertWidget(1, matchesNote);
     split->setStretchFactor(0, 2);
