@@ -96,6 +96,7 @@ FinderTable::FinderTable(FinderRowsModel* model, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);  // Tab goes on to the next control
     setWordWrap(false);
+    verticalHeader()->hide();  // row numbers would say nothing the order does not
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setHighlightSections(false);
@@ -411,7 +412,7 @@ void FinderWindow::find() {
         j->fromList = fromList->isChecked() && !listPath_.isEmpty();
         if (j->fromList) {
             j->path = QFile::encodeName(listPath_).toStdString();
-            j->shownSource = QDir::toNativeSeparators(listPath_);
+            j->shownSource = QFileInfo(listPath_).fileName();  // the whole path stands above
         } else {
             // A copy: the table may grow while the search runs.
             const ResultsTable& table = form_->table();
