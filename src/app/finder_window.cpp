@@ -506,9 +506,11 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     matchesNote->setText(QStringLiteral("none within %1 ppm").arg(fromUtf8(tolerance)));
     matchesNote->setVisible(matchesModel_->rowCount() == 0);
 
-    QString status = QStringLiteral("%1 crystals read from %2.")
+    QString status = QStringLiteral("%1 crystals read from %2, %3 within %4 ppm.")
                          .arg(job->outcome.crystalsRead)
-                         .arg(job->shownSource);
+                         .arg(job->shownSource)
+                         .arg(matchesModel_->rowCount())
+                         .arg(fromUtf8(tolerance));
     if (job->outcome.emptyLineNo > 0 && job->outcome.unreadLines > 0) {
         status += QStringLiteral(" The list ends at the empty line %1; %2 lines after it were "
                                  "not read.")

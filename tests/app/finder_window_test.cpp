@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(tableLines(w.matchesTable),
                  QStringList({"36.83333\t12\tTX Freq\t442\t-0.040\t+0.09",
                               "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09"}));
-        QCOMPARE(w.statusLabel->text(), QStringLiteral("3 crystals read from the results table."));
+        QCOMPARE(w.statusLabel->text(), QStringLiteral("3 crystals read from the results table, 2 within 50 ppm."));
 
         setInputs(w, "438.5", "0", {}, "10.7, 21.4", "2000", QString());
         QVERIFY(findAndWait(w));
