@@ -140,6 +140,43 @@ TEST(LineRules, BlockBoundaries) {
     }
 }
 
+// After the list ends at an empty line, the lines with text left behind it can be counted (a
+// front end warns about them); an end at Ctrl-Z or at the end of the input leaves none.
+TEST(LineRules, LinesLeftAfterAnEmptyLineAreCounted) {
+    const std::string a(kBlock - 3, 'a');
+    struct Case {
+        const char* name;
+        std::string in;
+        bool emptyEnd;
+        int64_t unread;
+    };
+    const Case cases[] = {
+        {"one line after", "36.8\r\n\r\n37.2\r\n", true, 1},
+        {"lines and gaps after", "36.8\n\n37.2\n\n\nx\n\n", true, 2},
+        {"only empty lines after", "36.8\n\n\n\n", true, 0},
+        {"a Ctrl-Z ends the count", "36.8\n\n37.2\n\x1A" "38\n", true, 1},
+        {"the first line empty", "\n37.2", true, 1},
+        {"a lone CR line is empty too", "36.8\n\r\n37\n", true, 1},
+        {"across a block boundary", "36.8\n\n" + a + "\n" + a + "\nb", true, 3},
+        {"end of the input", "36.8\n37.2\n", false, 0},
+        {"Ctrl-Z after a line end", "36.8\n\x1A\n37.2\n", false, 0},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool file : {false, true}) {
+            auto r = file ? CrystalListReader(dir.write("list.txt", c.in))
+                          : CrystalListReader::fromBytes(c.in);
+            rawLines(r);
+            EXPECT_EQ(r.endedAtEmptyLine(), c.emptyEnd);
+            EXPECT_EQ(r.countUnreadLines(), c.unread);
+            EXPECT_TRUE(r.atEnd());
+            std::string line;
+            EXPECT_FALSE(r.nextRawLine(line));  // counting reads nothing into the list
+        }
+    }
+}
+
 // Random lists of the bytes that matter, against the plain model: in memory (many small
 // ones) and as files of several blocks (long lines, line ends across block boundaries).
 TEST(LineRules, RandomListsMatchTheModel) {

@@ -188,6 +188,25 @@ TEST(ListRun, LineNumberOfTheCrystalField) {
     EXPECT_EQ(state.lineNo, 2);
 }
 
+// The run says where an empty line ended the list, and counts what it left when asked.
+TEST(ListRun, EmptyLineEndIsReported) {
+    TempDir dir;
+    ResultsTable table = setUpTable();
+    ListRunState state;
+    const std::string path = dir.write("l.txt", "36.83333\n12.5\n\n37.2\n\nx\n");
+    EXPECT_EQ(run(path, {}, table, state).kind, Kind::None);
+    EXPECT_EQ(state.emptyLineNo, 3);
+    EXPECT_EQ(state.unreadLines, 0);  // not asked: nothing after the end is read
+    state.countUnread = true;
+    EXPECT_EQ(run(path, {}, table, state).kind, Kind::None);
+    EXPECT_EQ(state.emptyLineNo, 3);
+    EXPECT_EQ(state.unreadLines, 2);
+    EXPECT_EQ(state.rowsAppended, 1);
+    EXPECT_EQ(run(dir.write("l.txt", "36.83333\n"), {}, table, state).kind, Kind::None);
+    EXPECT_EQ(state.emptyLineNo, 0);
+    EXPECT_EQ(state.unreadLines, 0);
+}
+
 // The committed fixture: three crystals with CR LF, the second showing nothing.
 const std::string kThree = std::string(XTAL_BATCH_DATA_DIR) + "/three_crystals_crlf.txt";
 

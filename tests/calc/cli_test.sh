@@ -30,7 +30,13 @@ check negative "-36.83333${T}-442${T}-431.3${T}-452.7${T}-420.6${T}-463.4"$'\n' 
 check dashdash "-1${T}-12${T}-1.3${T}-22.7${T}9.4${T}-33.4"$'\n' "" 0 --show-all -- -1
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 printf '36.83333\r\n\r\n37.2\r\n' > "$tmp/l.txt"
-check file-empty-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "" 0 --file "$tmp/l.txt"
+# The list ends at its first empty line, as in the window; the lines after it are told about.
+check file-empty-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/l.txt:2: warning: the list ends at this empty line; 1 line after it was not read" 0 --file "$tmp/l.txt"
+printf '36.83333\n\n37.2\n\nx\n\n' > "$tmp/gaps.txt"
+check file-empty-lines-counted "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/gaps.txt:2: warning: the list ends at this empty line; 2 lines after it were not read" 0 --file "$tmp/gaps.txt"
+printf '36.83333\n\n\n\03237.2\n' > "$tmp/tail.txt"
+check file-empty-line-nothing-after "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "" 0 --file "$tmp/tail.txt"
+check file-empty-line-stdin "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: -:2: warning: the list ends at this empty line; 1 line after it was not read" 0 --file - < "$tmp/l.txt"
 printf '36.83333\n12.5\n37.2\nx\n38\n' > "$tmp/bad.txt"
 check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
 check file-missing "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --file "$tmp/missing.txt"
@@ -79,7 +85,8 @@ printf '1\ny\n' > "$tmp/y.txt"
 check ctx-stdin-line "" "xtalplan-cli: -:2: 'y' $MSG" 1 --file - < "$tmp/y.txt"
 
 # ---- Write errors ----------------------------------------------------------------------------
-for args in "36.83333" "--help" "--version" "--find 442" "--format csv --file $tmp/l.txt"; do
+printf '36.83333\n37.2\n' > "$tmp/ok.txt"
+for args in "36.83333" "--help" "--version" "--find 442" "--format csv --file $tmp/ok.txt"; do
   # shellcheck disable=SC2086
   err=$("$cli" $args 2>&1 >/dev/full); rc=$?
   if [[ $rc == 1 && $err == "xtalplan-cli: write error: No space left on device" ]]; then
@@ -103,7 +110,7 @@ PY
 
 # ---- Lists from pipes: the same rows as from the file ---------------------------------------
 list=$(dirname "$0")/../../help/example-crystals.txt
-want=$("$cli" -a --file "$list"; echo "rc=$?")
+want=$("$cli" -a --file "$list" 2>/dev/null; echo "rc=$?")
 for how in stdin-dash devstdin procsubst fifo; do
   case $how in
     stdin-dash) got=$(cat "$list" | "$cli" -a --file -; echo "rc=$?") ;;
@@ -112,7 +119,7 @@ for how in stdin-dash devstdin procsubst fifo; do
     fifo) mkfifo "$tmp/fifo"; (cat "$list" > "$tmp/fifo" &); got=$("$cli" -a --file "$tmp/fifo"; echo "rc=$?") ;;
   esac
   [[ $got == "$want" && $want == *$'\n'rc=0 ]] && echo "ok   pipe $how" || { echo "FAIL pipe $how: $got"; fail=1; }
-done
+done 2>/dev/null  # the example list's notes below its empty line are warned about
 # A stream that never brings a line end ends at the line length bound, not with memory gone.
 err=$(head -c 3000000 /dev/zero | tr '\0' 7 | "$cli" --file - 2>&1 >/dev/null); rc=$?
 [[ $rc == 1 && $err == "xtalplan-cli: -: I/O error 27." ]] && echo "ok   stream line bound" || { echo "FAIL stream line bound: $rc $err"; fail=1; }
@@ -134,9 +141,16 @@ na = " N/A "
 rows = list(csv.reader(io.StringIO(run("csv"), newline="")))
 want_csv = [["XTAL Freq", "TX Freq", "RX 10.7 low", "RX 10.7 High", "RX 21.4 Low", "RX 21.4 High"]] + \
            [["" if c == na else c for c in r] for r in tsv]
-objs = [json.loads(l) for l in run("json").splitlines()]
-want_json = [{k: (None if c == na else c) for k, c in zip(keys, r)} for r in tsv]
-ok = len(tsv) > 0 and rows == want_csv and objs == want_json
+lines = run("json").splitlines()
+# The crystal is the user's text, a string; the values are numbers whose digits are the TSV
+# text's with a full stop, whatever the separator.
+objs = [json.loads(l) for l in lines]
+raw = [json.loads(l, parse_float=lambda t: ("num", t), parse_int=lambda t: ("num", t)) for l in lines]
+want_json = [{k: (None if c == na else c if k == "crystal" else ("num", c.replace(sep, ".")))
+              for k, c in zip(keys, r)} for r in tsv]
+types_ok = all(isinstance(o["crystal"], str) and
+               all(o[k] is None or isinstance(o[k], (int, float)) for k in keys[1:]) for o in objs)
+ok = len(tsv) > 0 and rows == want_csv and raw == want_json and types_ok
 print(("ok   " if ok else "FAIL ") + "csv/json sep=%s %s" % (sep, " ".join(extra)))
 if not ok: print(tsv, rows, objs)
 sys.exit(0 if ok else 1)
@@ -166,6 +180,99 @@ check find-list "XTAL Freq${T}Multiplier${T}Role${T}Freq${T}Offset kHz${T}Pull p
 36.8334${T}12${T}TX Freq${T}442.001${T}+0.800${T}-1.81"$'\n' "" 0 --header --find 442 --file "$tmp/box.txt"
 check find-list-none "" "" 0 --find 442 -t 0.01 --file "$tmp/box.txt"
 check find-list-csv "XTAL Freq,Multiplier,Role,Freq,Offset kHz,Pull ppm"$'\r\n'"36.83333,12,TX Freq,442,-0.040,+0.09"$'\r\n' "" 0 --format csv --find 442 -t 1 --file "$tmp/box.txt"
-check find-list-json '{"crystal":"36.83333","multiplier":"12","role":"TX Freq","frequency":"442","offset_khz":"-0.040","pull_ppm":"+0.09"}'$'\n' "" 0 --format json --find 442 -t 1 --file "$tmp/box.txt"
+# JSON for programs: computed values are numbers (full stop, no "+"), the listed crystal a string.
+check find-list-json '{"crystal":"36.83333","multiplier":12,"role":"TX Freq","frequency":442,"offset_khz":-0.040,"pull_ppm":0.09}'$'\n' "" 0 --format json --find 442 -t 1 --file "$tmp/box.txt"
+check find-list-json-comma '{"crystal":"36,83333","multiplier":12,"role":"TX Freq","frequency":442,"offset_khz":-0.040,"pull_ppm":0.09}'$'\n' "" 0 --decimal-separator , --format json --find 442 -t 1 --file - <<< "36,83333"
+
+# A x9 chain: 16.1667 MHz puts a 2 m radio on 145.500 MHz, 2.06 ppm off.
+printf '36.83333\n16.1667\n12.5\n' > "$tmp/box9.txt"
+check find-x9 "16.1667${T}9${T}TX Freq${T}145.5${T}+0.300${T}-2.06"$'\n' "" 0 --find 145.5 --file "$tmp/box9.txt"
+# A 70 cm repeater pair: the transmitter on the input 7.6 MHz below, the receiver on the output.
+check find-repeater "Multiplier${T}Role${T}XTAL Freq${T}Channel
+24${T}TX Freq${T}17.960417${T}431.05
+24${T}RX 10.7 low${T}17.831250${T}438.65
+24${T}RX 10.7 High${T}18.722917${T}438.65
+24${T}RX 21.4 Low${T}17.385417${T}438.65
+24${T}RX 21.4 High${T}19.168750${T}438.65
+36${T}TX Freq${T}11.973611${T}431.05
+36${T}RX 10.7 low${T}11.887500${T}438.65
+36${T}RX 10.7 High${T}12.481944${T}438.65
+36${T}RX 21.4 Low${T}11.590278${T}438.65
+36${T}RX 21.4 High${T}12.779167${T}438.65"$'\n' "" 0 --header --find 438.650 --shift -7.6 -m 24,36
+printf '12.4\n11.9736\n18.7229\n' > "$tmp/pair.txt"
+check find-repeater-list "18.7229${T}24${T}RX 10.7 High${T}438.65${T}-0.400${T}+0.89${T}438.65
+11.9736${T}36${T}TX Freq${T}431.05${T}-0.400${T}+0.93${T}431.05"$'\n' "" 0 --find 438.650 --shift -7.6 -m 24,36 --file "$tmp/pair.txt"
+# Other IFs, named after the grid's pattern; lists split at semicolons under a comma separator.
+check find-if "9${T}TX Freq${T}16.166667
+9${T}RX 45 low${T}11.166667
+9${T}RX 45 High${T}21.166667
+9${T}RX 10.7 low${T}14.977778
+9${T}RX 10.7 High${T}17.355556"$'\n' "" 0 --find 145.5 -m 9 --if 45,10.7
+check find-if-comma "9${T}TX Freq${T}16,166667
+9${T}RX 10.245 low${T}15,028333
+9${T}RX 10.245 High${T}17,305000
+18${T}TX Freq${T}8,083333
+18${T}RX 10.245 low${T}7,514167
+18${T}RX 10.245 High${T}8,652500"$'\n' "" 0 --decimal-separator , --find 145,5 -m '9;18' --if 10,245
+check find-list-warns "" "xtalplan-cli: $tmp/l.txt:2: warning: the list ends at this empty line; 1 line after it was not read" 0 --find 442 -t 0.01 --file "$tmp/l.txt"
+
+# ---- Options that make no sense, or would do nothing here: usage errors -----------------------
+check use-m-list-plan "" "xtalplan-cli: --multiplier takes one multiplier; a list needs --find"$'\n'"$TRY" 2 -m 12,18 36.8
+check use-m-zero "" "xtalplan-cli: --multiplier takes positive numbers"$'\n'"$TRY" 2 --find 442 -m 0
+check use-m-negative "" "xtalplan-cli: --multiplier takes positive numbers"$'\n'"$TRY" 2 --find 442 -m 12,-9
+check use-if-zero "" "xtalplan-cli: --if takes positive numbers"$'\n'"$TRY" 2 --find 442 --if 10.7,0
+check use-tol-negative "" "xtalplan-cli: --tolerance takes a positive number of ppm"$'\n'"$TRY" 2 --find 442 -t -5 --file "$tmp/box.txt"
+check use-tol-zero "" "xtalplan-cli: --tolerance takes a positive number of ppm"$'\n'"$TRY" 2 --find 442 -t 0 --file "$tmp/box.txt"
+check use-tol-no-file "" "xtalplan-cli: --tolerance applies only to --find with --file"$'\n'"$TRY" 2 --find 442 -t 5
+check use-tol-plan "" "xtalplan-cli: --tolerance applies only to --find with --file"$'\n'"$TRY" 2 -t 5 36.8
+check use-lower-find "" "xtalplan-cli: --lower does not apply to --find"$'\n'"$TRY" 2 --find 442 -l 400
+check use-upper-find "" "xtalplan-cli: --upper does not apply to --find"$'\n'"$TRY" 2 --find 442 -u 500
+check use-all-find "" "xtalplan-cli: --show-all does not apply to --find"$'\n'"$TRY" 2 --find 442 -a
+check use-if-plan "" "xtalplan-cli: --if applies only to --find"$'\n'"$TRY" 2 --if 45 36.8
+check use-shift-plan "" "xtalplan-cli: --shift applies only to --find"$'\n'"$TRY" 2 --shift -7.6 --file "$tmp/box.txt"
+check use-header-json "" "xtalplan-cli: --header does not apply to --format json"$'\n'"$TRY" 2 --header --format json 36.8
+check use-header-json-find "" "xtalplan-cli: --header does not apply to --format json"$'\n'"$TRY" 2 --find 442 --format json --header
+# A comma is a decimal separator's business where it is one: 12,5 is one multiplier then.
+check comma-multiplier "36,8${T} N/A ${T} N/A ${T}449,3${T} N/A ${T}438,6"$'\n' "" 0 --decimal-separator , -m 12,5 36,8
+check ctx-list-item "" "xtalplan-cli: --multiplier: '' $MSG" 1 --find 442 -m 9,,12
+check ctx-if "" "xtalplan-cli: --if: 'x' $MSG" 1 --find 442 --if x
+check ctx-shift "" "xtalplan-cli: --shift: '-7,6' $MSG" 1 --find 442 --shift -7,6
+
+# The finder's JSON read back by Python against its TSV texts, needs and matches, with a
+# full stop and with a comma as the separator.
+printf '36.83333\n36.8334\n18.7229\n11.9736\n' > "$tmp/jbox.txt"
+tr . , < "$tmp/jbox.txt" > "$tmp/jboxc.txt"
+python3 - "$cli" "$tmp" <<'PY' || fail=1
+import json, subprocess, sys
+cli, tmp = sys.argv[1], sys.argv[2]
+ok = True
+for sep, box, args in [(".", "jbox.txt", ["--find", "438.65", "--shift", "-7.6", "-m", "24,36,12"]),
+                       (",", "jboxc.txt", ["--find", "438,65", "--shift", "-7,6", "-m", "24;36;12"]),
+                       (".", "jbox.txt", ["--find", "442"]),
+                       (",", "jboxc.txt", ["--find", "442", "--if", "10,7;45"])]:
+    for listed in (False, True):
+        extra = ["--file", tmp + "/" + box, "-t", "900"] if listed else []
+        run = lambda fmt: subprocess.run([cli, "--decimal-separator", sep, "--format", fmt] + args + extra,
+                                         capture_output=True, check=True).stdout.decode()
+        tsv = [l.split("\t") for l in run("tsv").split("\n")[:-1]]
+        objs = [json.loads(l) for l in run("json").splitlines()]
+        texts = {"crystal", "role"} if listed else {"role"}
+        good = len(tsv) > 0 and len(objs) == len(tsv)
+        for row, obj in zip(tsv, objs):
+            for (k, v), cell in zip(obj.items(), row):
+                if k in texts:
+                    good &= v == cell
+                else:  # a number, equal to the TSV text read with its separator
+                    good &= isinstance(v, (int, float)) and v == float(cell.replace(sep, "."))
+            good &= len(obj) == len(row)
+        print(("ok   " if good else "FAIL ") + "finder json sep=%s %s list=%s" % (sep, " ".join(args), listed))
+        ok &= good
+sys.exit(0 if ok else 1)
+PY
+
+# The README's synopsis block is what --help prints.
+readme=$(dirname "$0")/../../README.md
+block=$(sed -n '/^<!-- xtalplan-cli synopsis/,/^<!-- end of the xtalplan-cli synopsis/p' "$readme" | sed '1d;$d' | sed 's/^    //')
+[[ -n $block && $block == "$("$cli" --help)" ]] && echo "ok   readme synopsis" || { echo "FAIL readme synopsis"; diff <(echo "$block") <("$cli" --help); fail=1; }
 rm -f /tmp/xtalplan-cli-err.$$
 exit $fail

@@ -56,6 +56,42 @@ TEST(RowWriter, WithoutANotApplicableTextEveryCellIsAValue) {
     EXPECT_EQ(out, "{\"a\":\" N/A \",\"c\":\"\",\"e\":\"1\"}\n");
 }
 
+// JSON for programs: a number column's cells are JSON numbers with a full stop, whatever
+// separator they were written with; TSV and CSV keep the texts; a text column stays a string.
+TEST(RowWriter, NumberColumnsAreJsonNumbers) {
+    constexpr std::array<RowColumn, 2> columns = {{{"Crystal", "c", false}, {"Value", "v", true}}};
+    struct Case {
+        std::string_view cell, separator, json;
+    };
+    const Case cases[] = {
+        {"431,3", ",", "431.3"},
+        {"+0,09", ",", "0.09"},
+        {"-1100,000", ",", "-1100.000"},
+        {"442", ".", "442"},
+        {"1.6E15", ".", "1.6E15"},
+        {"1,60000000000001E15", ",", "1.60000000000001E15"},
+        {"1E-5", ".", "1E-5"},
+        {"12\xd9\xab" "5", "\xd9\xab", "12.5"},  // a separator of two bytes
+        {"007", ".", "\"007\""},                   // no JSON number: kept as a string
+        {"", ".", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const RowWriter json(RowFormat::Json, columns, " N/A ", c.separator);
+        std::string out;
+        json.row(out, std::array<std::string_view, 2>{"36,8", c.cell});
+        EXPECT_EQ(out, "{\"c\":\"36,8\",\"v\":" + std::string(c.json) + "}\n");
+        const RowWriter tsv(RowFormat::Tsv, columns, " N/A ", c.separator);
+        out.clear();
+        tsv.row(out, std::array<std::string_view, 2>{"36,8", c.cell});
+        EXPECT_EQ(out, "36,8\t" + std::string(c.cell) + "\n");
+    }
+    const RowWriter json(RowFormat::Json, columns, " N/A ", ",");
+    std::string out;
+    json.row(out, std::array<std::string_view, 2>{" N/A ", " N/A "});
+    EXPECT_EQ(out, "{\"c\":null,\"v\":null}\n");
+}
+
 TEST(RowWriter, FormatNames) {
     EXPECT_EQ(rowFormatByName("tsv"), RowFormat::Tsv);
     EXPECT_EQ(rowFormatByName("csv"), RowFormat::Csv);
