@@ -26,37 +26,11 @@
 #include "push_button.h"
 #include "string_grid.h"
 #include "vesk_crystals.h"
+#include "window_test_support.h"
 
 using namespace xtal;
 
 namespace {
-
-// Records and closes the next modal message box.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            timer_.stop();
-            seen = true;
-            text = box->text();
-            box->buttons().first()->click();
-        });
-        timer_.start(5);
-    }
-    bool seen = false;
-    QString text;
-
-private:
-    QTimer timer_;
-};
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A table's rows as tab-separated lines, the way xtalplan-cli writes them.
 QStringList tableLines(const FinderTable* t) {
@@ -80,12 +54,6 @@ QStringList cliLines(const QStringList& args) {
     return lines;
 }
 
-QStringList resultsRow(TForm1& f, int r) {
-    QStringList texts;
-    for (int c = 0; c < 6; ++c) texts << QString::fromStdString(std::string(f.table().cell(c, r)));
-    return texts;
-}
-
 }  // namespace
 
 class FinderWindowTest : public QObject {
@@ -97,13 +65,7 @@ private:
     QString listAnswer_;  // what the list's file dialog returns; empty: Cancel
     QString listDialogDir_;
 
-    TForm1& startForm() {
-        form_ = std::make_unique<TForm1>();
-        form_->show();
-        form_->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();
-        return *form_;
-    }
+    TForm1& startForm() { return startActiveForm(form_); }
 
     FinderWindow& openFinder(TForm1& f) {
         f.FindCrystals1->trigger();
@@ -365,7 +327,7 @@ private slots:
         QCOMPARE(f.Edit1->text(), QStringLiteral("37.5"));
         QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("12"));
         QCOMPARE(f.RowCount(), 2);
-        QCOMPARE(resultsRow(f, 1), QStringList({"37.5", " N/A ", " N/A ", "439.3", " N/A ", " N/A "}));
+        QCOMPARE(tableRow(f, 1), QStringList({"37.5", " N/A ", " N/A ", "439.3", " N/A ", " N/A "}));
         QCOMPARE(f.StringGrid1->model()->rowCount(), f.table().rowCount() - 1);  // the grid shows it
 
         // Enter on a needed crystal: the needed crystal's text, the x9 multiplier.
