@@ -1,6 +1,9 @@
 // The finder window's table models.
 #include "finder_model.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "row_writer.h"
 
 namespace xtal {

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
