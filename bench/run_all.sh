@@ -23,7 +23,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 echo "building benchmarks in $build ..." >&2
 cmake --build "$build" --parallel "$(nproc)" --target bench_numbers table_memory xtalplan-cli \
-  bench_print app_first_paint_probe >/dev/null
+  bench_print bench_finder app_first_paint_probe >/dev/null
 
 # ---- number texts against std::from_chars / std::to_chars -------------------------------
 echo "number texts ..." >&2
@@ -93,12 +93,29 @@ print(min(r["real_time"] for r in runs if r.get("run_type") == "iteration"))
 EOF
 )
 
+# ---- the finder window: "Find" to both tables filled, 100,000-line list ----------------
+echo "finder window, 100,000-line list (best of 3) ..." >&2
+"$build/bench/bench_finder" --benchmark_repetitions=3 --benchmark_format=json \
+  >"$tmp/finder.json" 2>/dev/null
+best_finder_ms() { # tolerance in ppm -> fastest repetition's wall time in ms
+  python3 - "$tmp/finder.json" "$1" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+print(min(r["real_time"] for r in runs if r.get("run_type") == "iteration"
+          and r["run_name"].startswith("BM_FindToTablesFilled/100000/%s/" % sys.argv[2])))
+EOF
+}
+finder_ms=$(best_finder_ms 50)
+finder_wide_ms=$(best_finder_ms 20000)
+
 # ---- the table -------------------------------------------------------------------------
 python3 - "$whole" "$str_to_float" "$from_chars" "$float_to_str" "$to_chars15" \
-  "$list_s" "$awk_s" "$bytes_row" "$paint_ms" "$print_ms" "$csv_s" "$paint_on" <<'EOF'
+  "$list_s" "$awk_s" "$bytes_row" "$paint_ms" "$print_ms" "$csv_s" "$finder_ms" \
+  "$finder_wide_ms" "$paint_on" <<'EOF'
 import sys
-(whole, s2f, fromc, f2s, toc, list_s, awk_s, bpr, paint, prt, csv_s) = map(float, sys.argv[1:12])
-paint_on = sys.argv[12]
+(whole, s2f, fromc, f2s, toc, list_s, awk_s, bpr, paint, prt, csv_s, fnd, fndw) = map(
+    float, sys.argv[1:14])
+paint_on = sys.argv[14]
 rows = [
     # figure, measured, unit, baseline, baseline value, target for the ratio
     ("whole calculation (initial inputs)", whole, "ns", "target 1 us", 1000.0, "<= 1"),
@@ -110,6 +127,9 @@ rows = [
     ("table memory per appended row", bpr, "bytes", "target 100 bytes", 100.0, "<= 1"),
     ("window start to first paint (%s)" % paint_on, paint, "ms", "target 300 ms", 300.0, "<= 1"),
     ("10,000-row printout to PDF", prt, "ms", "target 3 s", 3000.0, "<= 1"),
+    ("finder window, Find to tables, 100,000 lines, 50 ppm", fnd, "ms", "target 100 ms",
+     100.0, "<= 1"),
+    ("the same, 20,000 ppm (74,000 matches)", fndw, "ms", "target 100 ms", 100.0, "<= 1"),
 ]
 def fmt(v):
     return "%.3g" % v if v < 100 else "%.0f" % v

@@ -17,7 +17,7 @@ case $out in /*) ;; *) out=$PWD/$out ;; esac
 # file asked for changes.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$src/Quenta.hhp" "$src/contents.hhc" "$src/style.css" "$src"/*.html "$work/"
+cp "$src/Quenta.hhp" "$src/contents.hhc" "$src/style.css" "$src"/*.html "$src"/*.png "$work/"
 if ! (cd "$work" && "$chmcmd" Quenta.hhp) >"$work/log" 2>&1; then
   cat "$work/log" >&2
   exit 1

@@ -21,6 +21,7 @@
 #include "crystal_list.h"
 #include "decimal_separator.h"
 #include "error_box.h"
+#include "finder_window.h"
 #include "help_location.h"
 #include "help_viewer.h"
 #include "panel.h"
@@ -155,6 +156,9 @@ void TForm1::createControls() {
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     Menu1 = MainMenu1->addMenu(QStringLiteral("&Menu"));
     Menu1->setObjectName(QStringLiteral("Menu1"));
+    FindCrystals1 = Menu1->addAction(QStringLiteral("&Find crystals..."));
+    FindCrystals1->setObjectName(QStringLiteral("FindCrystals1"));
+    FindCrystals1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     Help1 = Menu1->addAction(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     About1 = Menu1->addAction(QStringLiteral("&About"));
@@ -239,6 +243,7 @@ void TForm1::createControls() {
     bind(Button5, &TForm1::Button5Click);
     bind(Button2, &TForm1::Button2Click);
     bind(Button3, &TForm1::Button3Click);
+    bind(FindCrystals1, &TForm1::FindCrystals1Click);
     bind(Help1, &TForm1::Help1Click);
     bind(About1, &TForm1::About1Click);
 }
@@ -422,6 +427,10 @@ void TForm1::Button5Click(QObject* /*Sender*/) {
     ClearStringGrid(table_);
     for (QLineEdit* e : {Edit2, Edit5, Edit6, Edit7, Edit8}) e->clear();
     Edit1->setText(initialCrystalText());
+}
+
+void TForm1::FindCrystals1Click(QObject* /*Sender*/) {
+    FinderWindow::open(this);
 }
 
 void TForm1::Help1Click(QObject* /*Sender*/) {

@@ -48,6 +48,7 @@ public:
     void Button5Click(QObject* Sender);  // "Clear grid"
     void Button2Click(QObject* Sender);  // "Print results"
     void Button3Click(QObject* Sender);  // "Printer setup"
+    void FindCrystals1Click(QObject* Sender);  // "Find crystals...": the finder window
     void Help1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
@@ -92,7 +93,7 @@ public:
         *Label10, *Label11, *Label12, *Label14;
     QMenuBar* MainMenu1;
     QMenu* Menu1;
-    QAction *Help1, *About1;
+    QAction *FindCrystals1, *Help1, *About1;
     QFileDialog* OpenDialog1 = nullptr;  // made at the first run; keeps its last name
 
     // Tests answer the file dialog through this instead of a person: it gets the dialog

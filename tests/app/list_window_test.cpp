@@ -16,46 +16,14 @@
 #include "startup.h"
 #include "string_grid.h"
 #include "vesk_crystals.h"
+#include "window_test_support.h"
 
 using namespace xtal;
 
 namespace {
 
-// Records and closes the next modal message box.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            timer_.stop();
-            seen = true;
-            text = box->text();
-            box->buttons().first()->click();
-        });
-        timer_.start(5);
-    }
-    bool seen = false;
-    QString text;
-
-private:
-    QTimer timer_;
-};
-
-QStringList tableRow(TForm1& f, int r) {
-    QStringList texts;
-    for (int c = 0; c < 6; ++c) texts << QString::fromStdString(std::string(f.table().cell(c, r)));
-    return texts;
-}
-
 QStringList resultFields(const TForm1& f) {
     return {f.Edit2->text(), f.Edit5->text(), f.Edit6->text(), f.Edit7->text(), f.Edit8->text()};
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 const QStringList kRow36 = {"36.83333", "442", " N/A ", "431.3", " N/A ", " N/A "};
@@ -73,13 +41,7 @@ private:
     int dialogsShown_ = 0;
     QString dialogDirectory_, dialogSuffix_, dialogFilter_;
 
-    TForm1& startForm() {
-        form_ = std::make_unique<TForm1>();
-        form_->show();
-        form_->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();
-        return *form_;
-    }
+    TForm1& startForm() { return startActiveForm(form_); }
     void clickFromFile(TForm1& f, const QString& answer) {
         answer_ = answer;
         QTest::mouseClick(f.Button4, Qt::LeftButton);

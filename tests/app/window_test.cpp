@@ -438,9 +438,10 @@ private slots:
         QStringList items;
         for (QAction* a : f.Menu1->actions()) {
             items << a->text();
-            QVERIFY(a->shortcut().isEmpty());
+            if (a != f.FindCrystals1) QVERIFY(a->shortcut().isEmpty());
         }
-        QCOMPARE(items, QStringList({"&Help", "&About"}));
+        QCOMPARE(items, QStringList({"&Find crystals...", "&Help", "&About"}));
+        QCOMPARE(f.FindCrystals1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     }
 
     void layoutTextsAndFontsAsDesigned() {

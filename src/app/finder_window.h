@@ -1,0 +1,119 @@
+// The crystal finder's window: a channel in, the crystals it needs and the ones the user
+// has, one double-click to the main window's plan.
+//
+// Data flow: the input fields' texts -> readDouble (calc/) -> FinderSettings -> CrystalFinder
+// (find/); the crystals of the results table's crystal column or of a list file ->
+// searchCrystalList / searchCrystalTexts on a thread of its own -> the two FinderRowsModels,
+// whose cells are the engine's own texts. The window computes nothing itself, so it agrees
+// with xtalplan-cli --find for the same inputs.
+#pragma once
+
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTimer;
+
+namespace xtal {
+
+class FinderRowsModel;
+class PushButton;
+class TForm1;
+struct FinderSearchJob;
+
+// One of the finder's tables: whole rows are selected; Ctrl+C copies them with the titles;
+// Enter or a double-click chooses the current row.
+class FinderTable : public QTableView {
+    Q_OBJECT
+
+public:
+    FinderTable(FinderRowsModel* model, QWidget* parent = nullptr);
+
+    FinderRowsModel* rows() const { return model_; }
+    // The selected rows, top to bottom.
+    std::vector<int> selectedRows() const;
+    // What Ctrl+C puts on the clipboard: the titles and the selected rows, tab-separated.
+    QString selectedText() const;
+
+signals:
+    void rowChosen(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    FinderRowsModel* model_;
+};
+
+class FinderWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FinderWindow(TForm1* form);
+    ~FinderWindow() override;
+
+    // The form's one finder window, made on first use, shown, raised and activated.
+    static FinderWindow* open(TForm1* form);
+
+    // "Find": reads the inputs (errors go to the error box and change nothing) and starts
+    // the search; the tables change when it has finished. Ignored while a search runs.
+    void find();
+    // Ends a running search; the tables stay as they were.
+    void cancel();
+    bool searching() const { return job_ != nullptr; }
+
+    // Puts a row's crystal and multiplier into the main window and runs "Calculate single"
+    // there, as a click on its button does.
+    void handOver(FinderTable* table, int row);
+
+    // The inputs and outputs, for the tests and the keyboard.
+    QLineEdit *channelEdit, *shiftEdit, *ifsEdit, *toleranceEdit;
+    std::vector<QCheckBox*> multiplierBoxes;  // kFinderMultipliers, in order
+    QRadioButton *fromTable, *fromList;
+    QLabel* listLabel;
+    PushButton *findButton, *cancelButton;
+    FinderTable *needsTable, *matchesTable;
+    QLabel *needsTitle, *matchesTitle, *matchesNote, *statusLabel;
+
+    // The list file the crystals come from while "a crystal list file..." is chosen.
+    QString listPath() const { return listPath_; }
+
+    // Tests answer the list's file dialog through this instead of a person: it gets the
+    // dialog as set up and returns the chosen name, or nothing for Cancel.
+    static std::function<std::optional<QString>(QFileDialog&)> listDialogHook;
+
+signals:
+    // A search has ended: the tables are filled, or it failed or was cancelled.
+    void searchFinished();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void chooseList();
+    void startSearch(std::shared_ptr<FinderSearchJob> job);
+    void searchDone(const std::shared_ptr<FinderSearchJob>& job);
+    void showProgress();
+    void stopWorker();
+
+    TForm1* form_;
+    FinderRowsModel *needsModel_, *matchesModel_;
+    QString listPath_;
+    QFileDialog* listDialog_ = nullptr;
+    std::shared_ptr<FinderSearchJob> job_;  // the search running, if any
+    std::thread worker_;
+    QTimer* progressTimer_;
+};
+
+}  // namespace xtal
