@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app_fonts.h"
+
 namespace xtal {
 
 namespace {
@@ -35,7 +37,7 @@ void drawTurnedText(QPainter* painter, const QPoint& origin, const QString& text
 }
 
 int textDrop(const QFont& font) {
-    return std::max(0, font.pixelSize() - QFontMetrics(font).ascent());
+    return std::max(0, windowsLineMetrics(font).ascent - QFontMetrics(font).ascent());
 }
 
 QFont tableQFont(const TableFont& font) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app_fonts.h"
 #include "errors.h"
 #include "print_test_support.h"
 #include "qt_printer.h"
@@ -117,13 +118,13 @@ class PrintCupsTest : public QObject {
                 if (inkIn(image, QRect(x, band.top(), 1, band.height())) > 0) return x;
             return -1;
         };
-        // Where a text's ink begins below its top: ascent less the capitals' height.
+        // Where a text's ink begins below its top: the ascent as the printer measures it
+        // (the baseline's place) less the capitals' height.
         const auto capOffset = [&](const char* face, int points, bool bold) {
             QFont f(QString::fromLatin1(face));
             f.setPixelSize(int(std::lround(points * dpi / 72.0)));
             f.setBold(bold);
-            const QFontMetricsF m(f);
-            return m.ascent() - m.capHeight();
+            return windowsLineMetrics(f).ascent - QFontMetricsF(f).capHeight();
         };
         const double headingOffset = capOffset("Times New Roman", 12, true);
         const double titleOffset = capOffset("Tahoma", 10, false);
