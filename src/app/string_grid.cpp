@@ -213,14 +213,16 @@ void StringGrid::paintEvent(QPaintEvent* event) {
                           columnWidth(model()->columnCount() - 1);
     const int bottom = std::min(viewport()->height(), model()->rowCount() > 0 ? rowsBottom : 0);
     const int right = std::min(viewport()->width(), colsRight);
+    // A line ends on the last line across it, where the cells end: a cosmetic line covers
+    // both of its end points.
     for (int c = 0; c < model()->columnCount(); ++c) {
         const int x = columnViewportPosition(c) + columnWidth(c) - kGridLine;
-        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, bottom));
+        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, bottom - kGridLine + 0.5));
     }
     for (int r = rowAt(0); r >= 0 && r < model()->rowCount(); ++r) {
         const int y = rowViewportPosition(r) + rowHeight(r) - kGridLine;
         if (y > viewport()->height()) break;
-        painter.drawLine(QPointF(0, y + 0.5), QPointF(right, y + 0.5));
+        painter.drawLine(QPointF(0, y + 0.5), QPointF(right - kGridLine + 0.5, y + 0.5));
     }
 }
 
