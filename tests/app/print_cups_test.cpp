@@ -347,21 +347,8 @@ private slots:
         error = printerError([] { printerSetup(nullptr); });
         QCOMPARE(error, printError);
         QCOMPARE(dialogs, 1);
-        setPrinterSetupDialogHook({});
-        QWidget* shown = nullptr;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, [&] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                shown = w;
-                w->close();
-            }
-        });
-        poll.start();
-        QCOMPARE(printerError([] { printerSetup(nullptr); }), printError);
-        QTest::qWait(100);
-        poll.stop();
-        QVERIFY(!shown);
+        QVERIFY(!modalShownDuring(
+            [&] { QCOMPARE(printerError([] { printerSetup(nullptr); }), printError); }));
         QVERIFY(!QFile::exists(file));
     }
 
