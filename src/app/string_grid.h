@@ -62,6 +62,7 @@ public:
     QString selectedText() const;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -69,6 +70,7 @@ protected:
 
 private:
     void applyColumnWidths();
+    void paintBevel();
 
     ResultsModel* model_;
 };
