@@ -417,9 +417,9 @@ namespace {
 
 // Takes out of the set-up dialog and its properties what the printout does not use: the page
 // range, the page margins (the printable area is the printer's own, the layout's margins are
-// its own figures) and the job options (pages per sheet, odd or even pages, banners, holding
-// the job). Qt builds the properties afresh for every printer picked, so each is trimmed as it
-// is shown.
+// its own figures) and the job options (pages per sheet and their order, which Qt shows on
+// the page tab, odd or even pages, banners, holding the job). Qt builds the properties afresh
+// for every printer picked, so each is trimmed as it is shown.
 class SetupDialogTrim : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -429,7 +429,8 @@ public:
     }
 
     static void trim(QWidget* w) {
-        if (auto* range = w->findChild<QWidget*>(QStringLiteral("gbPrintRange"))) range->hide();
+        for (const char* name : {"gbPrintRange", "pagesPerSheetButtonGroup"})
+            if (auto* group = w->findChild<QWidget*>(QLatin1String(name))) group->hide();
         if (auto* margin = w->findChild<QWidget*>(QStringLiteral("leftMargin")))
             if (QWidget* box = margin->parentWidget(); box && box->inherits("QGroupBox"))
                 box->hide();

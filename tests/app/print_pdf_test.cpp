@@ -443,6 +443,12 @@ private slots:
             QString confirmText;
             QString fileShown;
             bool isPrintDialog = false;
+            bool rangeOffered = true, propertiesShown = false, marginsOffered = true,
+                 pagesPerSheetOffered = true;
+            const auto visibleIn = [](QWidget* window, const char* name) {
+                auto* w = window->findChild<QWidget*>(QLatin1String(name));
+                return w && w->isVisibleTo(window);
+            };
             QTimer poll;
             poll.setInterval(20);
             connect(&poll, &QTimer::timeout, [&] {
@@ -457,6 +463,21 @@ private slots:
                     return;
                 }
                 fileShown = dialog->printer()->outputFileName();
+                // Nothing the printout ignores is offered: no page range, and in the
+                // properties no margins and no pages per sheet.
+                rangeOffered = visibleIn(dialog, "gbPrintRange");
+                if (auto* properties = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+                    properties && properties->isEnabled()) {
+                    QTimer::singleShot(200, [&, dialog] {
+                        QWidget* page = QApplication::activeModalWidget();
+                        if (!page || page == dialog) return;
+                        propertiesShown = true;
+                        marginsOffered = visibleIn(page, "leftMargin");
+                        pagesPerSheetOffered = visibleIn(page, "pagesPerSheetCombo");
+                        page->close();
+                    });
+                    properties->click();
+                }
                 if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
                     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                         confirmText = ok->text();
@@ -477,6 +498,10 @@ private slots:
             // It chooses; it does not print.
             QCOMPARE(confirmText, QStringLiteral("OK"));
             QCOMPARE(fileShown, a);
+            QVERIFY(!rangeOffered);
+            QVERIFY(propertiesShown);
+            QVERIFY(!marginsOffered);
+            QVERIFY(!pagesPerSheetOffered);
             if (!accept) QCOMPARE(surface().printer().outputFileName(), a);
         }
         // Print to file chosen in the dialog: "Print results" writes that file, laid out at
