@@ -53,6 +53,15 @@ class WindowLookTest : public QObject {
                      QPoint(dev(o.x() + rect.width()) - 1, dev(o.y() + rect.height()) - 1));
     }
 
+    // The window shown and active, with one row of results in the grid.
+    static bool showWithOneRow(TForm1& f) {
+        f.show();
+        f.activateWindow();
+        if (!QTest::qWaitForWindowActive(&f)) return false;
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        return !f.Edit2->text().isEmpty();  // the calculation showed a value and added its row
+    }
+
 private slots:
     void initTestCase() {
         registerFonts();
@@ -62,10 +71,7 @@ private slots:
 
     void panelsAndGrid() {
         TForm1 f;
-        f.show();
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        QTest::mouseClick(f.Button1, Qt::LeftButton);  // one row of results
+        QVERIFY(showWithOneRow(f));
         QCOMPARE(f.StringGrid1->devicePixelRatio(), scale_);
 
         // The panels are filled with the scroll-bar colour of the design.
@@ -154,10 +160,7 @@ private slots:
         // outer line, its inner line, then at once the header, the cells or their lines;
         // never the window's colour showing through, and nothing of the bevel outside.
         TForm1 f;
-        f.show();
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QVERIFY(showWithOneRow(f));
         StringGrid* g = f.StringGrid1;
         const QImage image = f.grab().toImage();  // placed in the window as on the screen
         const QRect grid = deviceRect(g, &f);
@@ -209,10 +212,7 @@ private slots:
         // from a whole new picture and from what the window holds on the screen after the
         // partial repaints, as far as the offscreen screen's picture reaches.
         TForm1 f;
-        f.show();
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QVERIFY(showWithOneRow(f));
         StringGrid* g = f.StringGrid1;
         f.Edit8->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(f.Edit8->hasFocus());
