@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "device_pixels.h"
+
 namespace xtal {
 
 Panel::Panel(QWidget* parent) : QFrame(parent) {
@@ -13,19 +15,12 @@ Panel::Panel(QWidget* parent) : QFrame(parent) {
 
 void Panel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    // Work in the device's own pixels. A widget's area there runs from its edges rounded
-    // to the nearest pixel edge, and so does its fill.
-    const QTransform toDevice = painter.deviceTransform();
-    const QRectF area = toDevice.mapRect(QRectF(rect()));
-    const int left = qRound(area.left());
-    const int top = qRound(area.top());
-    const int right = qRound(area.right()) - 1;
-    const int bottom = qRound(area.bottom()) - 1;
-    // Each line is one row or column of device pixels, given back in logical coordinates:
-    // an unsmoothed fill covers exactly the pixels whose centres lie inside.
-    const QTransform toLogical = toDevice.inverted();
+    // Work in the device's own pixels, where the panel's area and its fill end.
+    const QRect area = toDevicePixels(painter, rect());
+    const int left = area.left(), top = area.top(), right = area.right(), bottom = area.bottom();
+    // Each line is one row or column of device pixels.
     const auto line = [&](int x, int y, int w, int h, const QColor& colour) {
-        painter.fillRect(toLogical.mapRect(QRectF(x, y, w, h)), colour);
+        painter.fillRect(fromDevicePixels(painter, QRect(x, y, w, h)), colour);
     };
     const QColor light = palette().color(QPalette::Light);
     const QColor dark = palette().color(QPalette::Dark);

@@ -84,7 +84,6 @@ private:
     void ensureCurrentPrinter();
     const QFont& currentFont();
     const Geometry& geometry();
-    QPaintDevice& measuringDevice();
     void beginQueueJob();
     void endQueueJob(bool quietly);
 
@@ -93,8 +92,8 @@ private:
     std::unique_ptr<QPainter> painter_;
     bool printerKnown_ = false;         // a choice was confirmed or the default printer was found
     std::optional<Geometry> geometry_;  // the open job's, or the current printer's when asked
-    struct QueueJob;
-    std::unique_ptr<QueueJob> queueJob_;  // the scheduler's side of an open job on a queue
+    struct OpenJob;
+    std::unique_ptr<OpenJob> queueJob_;  // an open job on a queue
     struct FontCache;
     std::unique_ptr<FontCache> fontCache_;
 };

@@ -3,12 +3,17 @@
 
 #include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,6 +49,41 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Why a Wayland display cannot be reached, as libwayland looks for it: the socket named by
+// WAYLAND_DISPLAY, in XDG_RUNTIME_DIR unless the name is a path.
+std::string waylandFailure(const QString& display) {
+    QString path = display;
+    if (!display.startsWith(QLatin1Char('/'))) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) return "XDG_RUNTIME_DIR is not set";
+        path = runtime + QLatin1Char('/') + display;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+        return name.toStdString() + ": " + std::strerror(ENAMETOOLONG);
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::strerror(errno);
+    const int connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    close(fd);
+    if (connected == 0) return name.toStdString() + ": the compositor refused the window";
+    return name.toStdString() + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+void preferWaylandWhenOnlyOne() {
+    // Qt would otherwise try X11 only, and fail with nothing to say about the display there is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
+}
+
 std::string displayDescription() {
     // The platforms Qt will try, in its order: QT_QPA_PLATFORM may list several ("wayland;xcb"),
     // each with options after a colon; without it Qt takes its X11 plugin.
@@ -60,7 +100,8 @@ std::string displayDescription() {
         } else if (platform.startsWith(QLatin1String("wayland"))) {
             const QString display =
                 qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-            names << QStringLiteral("Wayland display %1").arg(display);
+            names << QStringLiteral("Wayland display %1 (%2)")
+                         .arg(display, QString::fromStdString(waylandFailure(display)));
         } else {
             names << QStringLiteral("platform %1").arg(platform);
         }
@@ -177,6 +218,7 @@ private:
 
 // The application object, made under the guard above.
 std::unique_ptr<QApplication> startApplication(int& argc, char** argv) {
+    preferWaylandWhenOnlyOne();
     const PlatformGuard guard;
     return std::make_unique<QApplication>(argc, argv);
 }

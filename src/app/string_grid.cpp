@@ -8,6 +8,9 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app_fonts.h"
+#include "device_pixels.h"
+
 namespace xtal {
 
 namespace {
@@ -22,6 +25,21 @@ constexpr int kGridLine = 1;
 const QColor kUnfocusedCurrent(0xC8, 0xC8, 0xC8);
 const QColor kBevelOuterShadow(0x80, 0x80, 0x80);
 
+QColor gridLineColour(const QWidget* grid) {
+    QStyleOption option;
+    option.initFrom(grid);
+    return QColor::fromRgba(
+        static_cast<QRgb>(grid->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, grid)));
+}
+
+// A grid line on the last device pixel column of `section`, the part of the line that
+// `section` holds.
+void drawColumnLine(QPainter* painter, const QRectF& section, const QColor& colour) {
+    const QRect pixels = toDevicePixels(*painter, section);
+    painter->fillRect(fromDevicePixels(*painter, QRect(pixels.right(), pixels.top(), 1, pixels.height())),
+                      colour);
+}
+
 }  // namespace
 
 void drawTurnedText(QPainter* painter, const QPoint& origin, const QString& text, double degrees) {
@@ -35,7 +53,7 @@ void drawTurnedText(QPainter* painter, const QPoint& origin, const QString& text
 }
 
 int textDrop(const QFont& font) {
-    return std::max(0, font.pixelSize() - QFontMetrics(font).ascent());
+    return std::max(0, windowsLineMetrics(font).ascent - QFontMetrics(font).ascent());
 }
 
 QFont tableQFont(const TableFont& font) {
@@ -57,6 +75,11 @@ void TurnedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
+    // In device pixels a cell is what its row and column sections cover, less their last
+    // pixel column and row, where the view draws the grid lines. The cell's rect in logical
+    // pixels less one logical pixel would miss a device pixel here and there at 1.25 or 1.5.
+    const QRect cellPixels = toDevicePixels(*painter, option.rect);
+    const QRectF inside = fromDevicePixels(*painter, cellPixels.adjusted(0, 0, -1, -1));
     opt.rect.adjust(0, 0, -kGridLine, -kGridLine);  // the grid line is not the cell's
     const QString text = opt.text;
     opt.text.clear();
@@ -67,16 +90,26 @@ void TurnedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         opt.palette.setColor(QPalette::Highlight, kUnfocusedCurrent);
         opt.palette.setColor(QPalette::HighlightedText, opt.palette.color(QPalette::Text));
     }
+    QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const bool selected = opt.state & QStyle::State_Selected;
+    // The view has already filled a selected cell's whole section, grid line included and,
+    // rounded up, one device pixel beyond, in the highlight of the focused view. Cover the
+    // section again in the colour this cell shows, so nothing of that fill stays when the
+    // focus leaves; the line comes after.
+    painter->fillRect(fromDevicePixels(*painter, cellPixels),
+                      opt.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
+    painter->save();
+    painter->setClipRect(inside);
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);  // background, focus
 
-    const QPalette::ColorGroup group =
-        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    painter->save();
-    painter->setClipRect(opt.rect);
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(
-        group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        group == QPalette::Disabled ? QPalette::Disabled : QPalette::Normal,
+        selected ? QPalette::HighlightedText : QPalette::Text));
     drawTurnedText(painter, opt.rect.topLeft() + QPoint(kTextMargin, kTextMargin), text, degrees_);
     painter->restore();
 }
@@ -103,7 +136,14 @@ void TurnedHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     opt.rect = rect;
     opt.section = logicalIndex;
     opt.text.clear();
+    // No separator of the style's own: the column's grid line runs through the header, on
+    // the same device pixels as in the cells, where the style's separator misses it by one
+    // at 1.25 or 1.5.
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    painter->save();  // the style leaves an empty clip behind where there was none
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+    drawColumnLine(painter, rect, gridLineColour(parentWidget() ? parentWidget() : this));
 
     const QString title =
         model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
@@ -195,31 +235,64 @@ QString StringGrid::selectedText() const {
 void StringGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     // Qt's own grid pen is one logical pixel wide, which at a scale of 1.25 turns into lines
-    // of 1 and 2 device pixels by turns. A cosmetic pen is one device pixel everywhere; each
-    // line sits on the last logical pixel of its section, right of and below the cell.
+    // of 1 and 2 device pixels by turns. Here each line is the last device pixel column or
+    // row of its section, right of and below the cell, and the cells fill the rest.
     QPainter painter(viewport());
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    QPen pen(QColor::fromRgba(
-        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))));
-    pen.setCosmetic(true);
-    pen.setWidth(0);
-    painter.setPen(pen);
-    const int rowsBottom =
-        rowViewportPosition(model()->rowCount() - 1) + rowHeight(model()->rowCount() - 1);
-    const int colsRight = columnViewportPosition(model()->columnCount() - 1) +
-                          columnWidth(model()->columnCount() - 1);
-    const int bottom = std::min(viewport()->height(), model()->rowCount() > 0 ? rowsBottom : 0);
+    const QColor colour = gridLineColour(this);
+    const int rows = model()->rowCount(), cols = model()->columnCount();
+    if (rows <= 0 || cols <= 0) return;
+    const int rowsBottom = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+    const int colsRight = columnViewportPosition(cols - 1) + columnWidth(cols - 1);
+    const int bottom = std::min(viewport()->height(), rowsBottom);
     const int right = std::min(viewport()->width(), colsRight);
-    for (int c = 0; c < model()->columnCount(); ++c) {
-        const int x = columnViewportPosition(c) + columnWidth(c) - kGridLine;
-        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, bottom));
+    const auto fill = [&](const QRect& pixels) {
+        painter.fillRect(fromDevicePixels(painter, pixels), colour);
+    };
+    // A line ends on the last line across it, where the cells end.
+    for (int c = 0; c < cols; ++c)
+        drawColumnLine(&painter, QRectF(columnViewportPosition(c), 0, columnWidth(c), bottom), colour);
+    for (int r = std::max(0, rowAt(0)); r < rows; ++r) {
+        const int top = rowViewportPosition(r);
+        if (top > viewport()->height()) break;
+        const QRect section = toDevicePixels(painter, QRectF(0, top, right, rowHeight(r)));
+        fill(QRect(section.left(), section.bottom(), section.width(), 1));
     }
-    for (int r = rowAt(0); r >= 0 && r < model()->rowCount(); ++r) {
-        const int y = rowViewportPosition(r) + rowHeight(r) - kGridLine;
-        if (y > viewport()->height()) break;
-        painter.drawLine(QPointF(0, y + 0.5), QPointF(right, y + 0.5));
-    }
+}
+
+bool StringGrid::event(QEvent* event) {
+    if (event->type() != QEvent::Paint) return QTableView::event(event);
+    paintBevel();  // instead of the frame's own painting
+    return true;
+}
+
+void StringGrid::paintBevel() {
+    // The sunken bevel on whole device pixels, from the grid's outermost pixels to the
+    // first pixels of the header, the cells and the scroll bar: at 1.25 or 1.5 the frame's
+    // two logical pixels are two or three device pixels, and Qt's frame, drawn in logical
+    // pixels, left one of them unpainted on some sides, where the window showed through.
+    QPainter painter(this);
+    const QRect outer = toDevicePixels(painter, rect());
+    const QRect inner = toDevicePixels(painter, contentsRect());
+    // The outer line takes half of each side's pixels, the inner line the rest.
+    const QRect middle(QPoint(outer.left() + std::max(1, (inner.left() - outer.left()) / 2),
+                              outer.top() + std::max(1, (inner.top() - outer.top()) / 2)),
+                       QPoint(outer.right() - std::max(1, (outer.right() - inner.right()) / 2),
+                              outer.bottom() - std::max(1, (outer.bottom() - inner.bottom()) / 2)));
+    // A ring of one colour on the top and left and another on the bottom and right, which
+    // takes the two far corners, as in Qt's sunken panel.
+    const auto ring = [&](const QRect& out, const QRect& in, QPalette::ColorRole topLeft,
+                          QPalette::ColorRole bottomRight) {
+        const auto fill = [&](int x, int y, int w, int h, QPalette::ColorRole role) {
+            if (w > 0 && h > 0)
+                painter.fillRect(fromDevicePixels(painter, QRect(x, y, w, h)), palette().color(role));
+        };
+        fill(out.left(), out.top(), out.width(), in.top() - out.top(), topLeft);
+        fill(out.left(), out.top(), in.left() - out.left(), out.height(), topLeft);
+        fill(out.left(), in.bottom() + 1, out.width(), out.bottom() - in.bottom(), bottomRight);
+        fill(in.right() + 1, out.top(), out.right() - in.right(), out.height(), bottomRight);
+    };
+    ring(outer, middle, QPalette::Dark, QPalette::Light);
+    ring(middle, inner, QPalette::Shadow, QPalette::Midlight);
 }
 
 void StringGrid::focusInEvent(QFocusEvent* event) {

@@ -14,10 +14,10 @@ namespace xtal {
 // counter-clockwise about that corner, the way the table's font orientation asks.
 void drawTurnedText(QPainter* painter, const QPoint& origin, const QString& text, double degrees);
 
-// How far below Qt's place a text of `font` belongs. Windows sets a line of Tahoma with the
-// font's whole pixel height above the baseline (its winAscent of 2049 units in 2048);
-// FreeType gives the smaller typographic ascent of Wine's Tahoma, which lifts a top-aligned
-// text by 2 to 4 pixels. Half of it for a text centred in its control.
+// How far below Qt's place a text of `font` belongs: Windows sets the baseline one Windows
+// ascent below the text's top (windowsLineMetrics; for Tahoma its whole pixel height), while
+// FreeType's smaller typographic ascent of Wine's Tahoma lifts a top-aligned text by 2 to 4
+// pixels. Half of it for a text centred in its control.
 int textDrop(const QFont& font);
 
 // The grid's font from the table's font record (face, pixel height, style).
@@ -62,6 +62,7 @@ public:
     QString selectedText() const;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -69,6 +70,7 @@ protected:
 
 private:
     void applyColumnWidths();
+    void paintBevel();
 
     ResultsModel* model_;
 };

@@ -126,7 +126,7 @@ run_phase() {
   echo "=== $1 on ${2:-no queue} ${3:+at $3 dpi}"
   local rc=0
   XTAL_CUPS_OUT="$work/out" XTAL_CUPS_QUEUE="${2:-}" XTAL_CUPS_DPI="${3:-}" \
-    XTAL_CUPS_MARGINS="${4:-}" "$test_bin" "$1" || rc=1
+    XTAL_CUPS_MARGINS="${4:-}" XTAL_CUPSD_PID="$cupsd_pid" "$test_bin" "$1" || rc=1
   if [[ -n ${XTAL_KEEP_PRINT_FILES:-} ]] && compgen -G "$work/out/*.pdf" >/dev/null; then
     local keep
     keep=$(mktemp -d /tmp/xtalplan-cups-out.XXXXXX) && cp "$work"/out/*.pdf "$keep"/ &&
@@ -173,10 +173,20 @@ done
 lpadmin -d "${queue}_600" && cupsreject "${queue}_600" || { echo "FAIL: cupsreject"; exit 1; }
 run_phase refusedJobIsReported "${queue}_600" 600 "18 36 18 36"
 
+# A two-page table whatever page range the set-up was given, on 600 and 300 dpi.
+run_phase wholeTableLandsWhateverRangeWasChosen "${queue}_600" 600 "18 36 18 36"
+lpadmin -d "${queue}_300" || { echo "FAIL: lpadmin -d ${queue}_300"; exit 1; }
+run_phase wholeTableLandsWhateverRangeWasChosen "${queue}_300" 300 "0 0 0 0"
+
 for q in "$queue" "${queue}_300" "${queue}_600" "${queue}_1200"; do
   lpadmin -x "$q" || { echo "FAIL: lpadmin -x $q"; exit 1; }
 done
 run_phase failsWithoutAnyQueue
+
+# A queue chosen, then the scheduler stops (the phase stops it itself, while a dialog is open).
+lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -m "$ppd" && lpadmin -d "$queue" ||
+  { echo "FAIL: lpadmin -p $queue again"; exit 1; }
+run_phase setupRefusedWithSchedulerGone "$queue"
 
 stop_cupsd
 run_phase failsWithSchedulerStopped

@@ -35,7 +35,12 @@ check "Wayland without a compositor" "Wayland display xtal-none" \
 # libwayland itself complains on standard error when there is no runtime folder.
 check "Wayland without a runtime folder" "Wayland display xtal-none" \
   QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=xtal-none XDG_RUNTIME_DIR=
-check "neither of two platforms" "Wayland display xtal-none or X11 display :$n" \
+# A Wayland-only session whose socket is missing: the display tried, and why it failed.
+check "Wayland only, socket missing" \
+  "Wayland display xtal-none ($runtime/xtal-none: No such file or directory)" WAYLAND_DISPLAY=xtal-none
+check "Wayland only, no runtime folder" "Wayland display xtal-none (XDG_RUNTIME_DIR is not set)" \
+  WAYLAND_DISPLAY=xtal-none XDG_RUNTIME_DIR=
+check "neither of two platforms" "Wayland display xtal-none ($runtime/xtal-none: No such file or directory) or X11 display :$n" \
   "QT_QPA_PLATFORM=wayland;xcb" WAYLAND_DISPLAY=xtal-none DISPLAY=":$n"
 check "missing platform plugin" "platform xtal-nowhere" QT_QPA_PLATFORM=xtal-nowhere
 exit $failed

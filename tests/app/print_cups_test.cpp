@@ -1,7 +1,11 @@
 // Printing through a real CUPS scheduler into a cups-pdf queue. Run by cups_helper.sh, which
 // sets up the scheduler and runs each test function in its own process with the queues it
 // needs (Qt learns the printers once per process).
+#include <signal.h>
+
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
@@ -11,10 +15,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
+#include "app_fonts.h"
 #include "errors.h"
 #include "print_test_support.h"
 #include "qt_printer.h"
@@ -117,13 +123,13 @@ class PrintCupsTest : public QObject {
                 if (inkIn(image, QRect(x, band.top(), 1, band.height())) > 0) return x;
             return -1;
         };
-        // Where a text's ink begins below its top: ascent less the capitals' height.
+        // Where a text's ink begins below its top: the ascent as the printer measures it
+        // (the baseline's place) less the capitals' height.
         const auto capOffset = [&](const char* face, int points, bool bold) {
             QFont f(QString::fromLatin1(face));
             f.setPixelSize(int(std::lround(points * dpi / 72.0)));
             f.setBold(bold);
-            const QFontMetricsF m(f);
-            return m.ascent() - m.capHeight();
+            return windowsLineMetrics(f).ascent - QFontMetricsF(f).capHeight();
         };
         const double headingOffset = capOffset("Times New Roman", 12, true);
         const double titleOffset = capOffset("Tahoma", 10, false);
@@ -225,6 +231,125 @@ private slots:
         QCOMPARE(printerError([] { printResults(setUpTable(2), ""); }), kNoDefault);
         QVERIFY(!QtPrinterSurface::instance().printing());
         expectNothingPrinted();
+    }
+
+    // A range chosen in the set-up (Qt writes it into the queue's options and the printer's
+    // range; odd pages only likewise) never drops pages: the whole table lands, every row at
+    // the height the printer measures a line of 10-pt Tahoma on Windows.
+    void wholeTableLandsWhateverRangeWasChosen() {
+        const int dpi = qEnvironmentVariableIntValue("XTAL_CUPS_DPI");
+        const int line = dpi == 600 ? 100 : dpi == 300 ? 51 : 0;
+        QVERIFY(line > 0);
+        QtPrinterSurface& s = QtPrinterSurface::instance();
+        const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+        QVERIFY(s.choosePrinter([&](QPrinter& p) {
+            p.printEngine()->setProperty(
+                key, QStringList{QStringLiteral("page-ranges"), QStringLiteral("1-1"),
+                                 QStringLiteral("page-set"), QStringLiteral("odd")});
+            p.setPrintRange(QPrinter::PageRange);
+            p.setFromTo(1, 1);
+            return true;
+        }));
+        // A re-opened dialog shows what is in force: all pages.
+        QCOMPARE(s.printer().printRange(), QPrinter::AllPages);
+        const QStringList kept = s.printer().printEngine()->property(key).toStringList();
+        QVERIFY2(!kept.contains(QStringLiteral("page-ranges")) &&
+                     !kept.contains(QStringLiteral("page-set")),
+                 qPrintable(kept.join(' ')));
+
+        const int rows = 120;
+        const ResultsTable table = setUpTable(rows);
+        TapSurface tap(s);
+        PrintTheStringList(table, "/lists/uhf.txt", tap);
+        QVERIFY(!s.printing());
+
+        // Rows per page by the layout's rules from that height and the queue's page height.
+        std::vector<int> expected{0};
+        int y = kFirstRowY;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (r > 0) y += line;
+            ++expected.back();
+            if (y > s.PageHeight() - kPageMargin) {
+                expected.push_back(0);
+                y = kContinuationBaseY;
+            }
+        }
+        std::vector<int> drawn(static_cast<std::size_t>(tap.page), 0);
+        QStringList crystals;
+        for (const auto& t : tap.texts) {
+            if (t.font.Size == 10)  // the cells' 10-pt Tahoma; headings are not measured
+                QVERIFY2(std::abs(t.height - line) <= 1,
+                     qPrintable(QStringLiteral("'%1' measured %2 high at %3 dpi, not %4")
+                                    .arg(QString::fromStdString(t.text))
+                                    .arg(t.height)
+                                    .arg(dpi)
+                                    .arg(line)));
+            if (t.x == kFirstColumnX && t.y != kHeadingY) {
+                ++drawn[static_cast<std::size_t>(t.page - 1)];
+                crystals << QString::fromStdString(t.text);
+            }
+        }
+        QCOMPARE(drawn, expected);
+        QVERIFY(tap.page >= 2);
+        for (int r = 1; r <= rows; ++r)
+            QVERIFY2(crystals.contains(QStringLiteral("%1.25").arg(r)), qPrintable(QString::number(r)));
+        qInfo("%d dpi: row pitch %d, %d rows on page 1, %d pages for %d rows", dpi, line,
+              expected.front(), int(expected.size()), table.rowCount());
+
+        const QString pdf = waitForPdf();
+        QVERIFY2(!pdf.isEmpty(), "no PDF from the queue within 20 s");
+        QCOMPARE(pdfPageCount(pdf), tap.page);
+        // The last page carries ink where its last row stands.
+        const int render = 75;
+        const QImage last = renderPage(pdf, tap.page, render);
+        QVERIFY(inkIn(last, QRect(0, 0, last.width(), last.height())) > 0);
+    }
+
+    // "Printer setup" on a queue asks the scheduler before any dialog: gone, it says so as
+    // "Print results" does, and no file stands in for the queue.
+    void setupRefusedWithSchedulerGone() {
+        QtPrinterSurface& s = QtPrinterSurface::instance();
+        int dialogs = 0;
+        const QString file = QDir(out_).filePath(QStringLiteral("fallback.pdf"));
+        const auto stopScheduler = [] {
+            const qint64 pid = qEnvironmentVariableIntValue("XTAL_CUPSD_PID");
+            QVERIFY(pid > 0);
+            QVERIFY(::kill(static_cast<pid_t>(pid), SIGTERM) == 0);
+            QElapsedTimer clock;
+            clock.start();
+            for (;;) {
+                try {
+                    if (!schedulerConnectError().isEmpty()) return;
+                } catch (const std::exception&) {
+                    // still answering
+                }
+                QVERIFY2(clock.elapsed() < 10000, "the scheduler did not stop");
+                QTest::qWait(100);
+            }
+        };
+        // The dialog came back with a file because the queues went away while it was open.
+        setPrinterSetupDialogHook([&](QPrinter& choice, QWidget*) {
+            ++dialogs;
+            stopScheduler();
+            choice.setOutputFormat(QPrinter::PdfFormat);
+            choice.setOutputFileName(file);
+            return true;
+        });
+        QString error = printerError([] { printerSetup(nullptr); });
+        QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(s.printer().outputFormat(), QPrinter::NativeFormat);
+        QCOMPARE(s.printer().printerName(), queue_);
+
+        // Pressed again: the same box as "Print results", and no dialog at all.
+        const QString printError = printerError([] { printResults(setUpTable(2), ""); });
+        QVERIFY2(isSchedulerUnreachable(printError), qPrintable(printError));
+        error = printerError([] { printerSetup(nullptr); });
+        QCOMPARE(error, printError);
+        QCOMPARE(dialogs, 1);
+        QVERIFY(!modalShownDuring(
+            [&] { QCOMPARE(printerError([] { printerSetup(nullptr); }), printError); }));
+        QVERIFY(!QFile::exists(file));
     }
 
     void failsWithSchedulerStopped() {

@@ -57,22 +57,8 @@ private slots:
         QCOMPARE(dialogs, 0);
 
         // Nor does the real dialog open.
-        setPrinterSetupDialogHook({});
-        QWidget* shown = nullptr;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, [&] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                shown = w;
-                w->close();
-            }
-        });
-        poll.start();
-        error = printerError([] { printerSetup(nullptr); });
+        QVERIFY(!modalShownDuring([&] { error = printerError([] { printerSetup(nullptr); }); }));
         QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
-        QTest::qWait(100);
-        poll.stop();
-        QVERIFY(!shown);
     }
 
     void fileChosenAsPrinterStillPrints() {

@@ -221,28 +221,32 @@ private slots:
             }
             QVERIFY2(std::abs(d.topFrom(t.height) - t.y) <= 3,
                      qPrintable(where + QStringLiteral(" y=%1").arg(d.topFrom(t.height))));
-            // The font's size: the box of a text's first word is as high as the measured text.
-            QVERIFY2(
-                std::abs(d.boxHeight() - t.height) <= std::max(3.0, 0.04 * t.height),
-                qPrintable(where +
-                           QStringLiteral(" height %1 vs %2").arg(d.boxHeight()).arg(t.height)));
+            // The font's size: the box of a text's first word is as high as a line of the face
+            // by its typographic figures, which pdftotext reads (the measured height is the
+            // Windows line, a fifth taller for Tahoma).
+            QFont drawn(QString::fromStdString(t.font.Name));
+            drawn.setPixelSize(int(std::lround(t.font.Size * dpi / 72.0)));
+            drawn.setBold(t.font.Style.Bold);
+            const double typographic = QFontMetricsF(drawn).height();
+            QVERIFY2(std::abs(d.boxHeight() - typographic) <= std::max(3.0, 0.04 * typographic),
+                     qPrintable(where + QStringLiteral(" height %1 vs %2")
+                                            .arg(d.boxHeight())
+                                            .arg(typographic)));
         }
         QCOMPARE(words.size(), tokens);
 
-        // Font sizes are points at the printer's resolution: a line of a face at s points
-        // is s x dpi / 72 pixels times that face's line height per pixel of size.
+        // A line of 10-pt Tahoma is as high as the printer measures it on Windows: the em is
+        // round(10 x dpi / 72), the ascent and descent its usWinAscent and usWinDescent
+        // (2049 and 423 per 2048), each rounded: 83 + 17 at 600 dpi, 42 + 9 at 300.
+        const int windowsLine = dpi == 600 ? 100 : dpi == 300 ? 51 : 0;
+        QVERIFY(windowsLine > 0);
         for (const auto& t : tap.texts) {
-            QFont face(QString::fromStdString(t.font.Name));
-            face.setPixelSize(1000);
-            face.setBold(t.font.Style.Bold);
-            const double perPixel = QFontMetricsF(face).height() / 1000.0;
-            const double expected = t.font.Size * dpi / 72.0 * perPixel;
-            QVERIFY2(std::abs(t.height - expected) <= 2,
-                     qPrintable(QStringLiteral("%1 %2 pt: height %3, expected %4")
-                                    .arg(QString::fromStdString(t.font.Name))
-                                    .arg(t.font.Size)
+            if (t.font.Name != "Tahoma" || t.font.Size != 10) continue;
+            QVERIFY2(std::abs(t.height - windowsLine) <= 1,
+                     qPrintable(QStringLiteral("10 pt Tahoma at %1 dpi: height %2, not %3")
+                                    .arg(dpi)
                                     .arg(t.height)
-                                    .arg(expected)));
+                                    .arg(windowsLine)));
         }
 
         // Spot checks straight from the page: heading, header row and its six columns.
@@ -439,6 +443,12 @@ private slots:
             QString confirmText;
             QString fileShown;
             bool isPrintDialog = false;
+            bool rangeOffered = true, propertiesShown = false, marginsOffered = true,
+                 pagesPerSheetOffered = true;
+            const auto visibleIn = [](QWidget* window, const char* name) {
+                auto* w = window->findChild<QWidget*>(QLatin1String(name));
+                return w && w->isVisibleTo(window);
+            };
             QTimer poll;
             poll.setInterval(20);
             connect(&poll, &QTimer::timeout, [&] {
@@ -453,6 +463,21 @@ private slots:
                     return;
                 }
                 fileShown = dialog->printer()->outputFileName();
+                // Nothing the printout ignores is offered: no page range, and in the
+                // properties no margins and no pages per sheet.
+                rangeOffered = visibleIn(dialog, "gbPrintRange");
+                if (auto* properties = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+                    properties && properties->isEnabled()) {
+                    QTimer::singleShot(200, [&, dialog] {
+                        QWidget* page = QApplication::activeModalWidget();
+                        if (!page || page == dialog) return;
+                        propertiesShown = true;
+                        marginsOffered = visibleIn(page, "leftMargin");
+                        pagesPerSheetOffered = visibleIn(page, "pagesPerSheetCombo");
+                        page->close();
+                    });
+                    properties->click();
+                }
                 if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
                     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                         confirmText = ok->text();
@@ -473,6 +498,10 @@ private slots:
             // It chooses; it does not print.
             QCOMPARE(confirmText, QStringLiteral("OK"));
             QCOMPARE(fileShown, a);
+            QVERIFY(!rangeOffered);
+            QVERIFY(propertiesShown);
+            QVERIFY(!marginsOffered);
+            QVERIFY(!pagesPerSheetOffered);
             if (!accept) QCOMPARE(surface().printer().outputFileName(), a);
         }
         // Print to file chosen in the dialog: "Print results" writes that file, laid out at

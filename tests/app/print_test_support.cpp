@@ -5,12 +5,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <cerrno>
 #include <cstring>
@@ -32,6 +35,23 @@ ResultsTable setUpTable(int rows) {
         AddRowToStringGrid(t, row);
     }
     return t;
+}
+
+bool modalShownDuring(const std::function<void()>& f) {
+    setPrinterSetupDialogHook({});
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown = true;
+            w->close();
+        }
+    });
+    poll.start();
+    f();
+    QTest::qWait(100);
+    return shown;
 }
 
 bool choosePdfFile(const QString& file) {

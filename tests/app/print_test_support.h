@@ -34,6 +34,10 @@ QString printerError(F&& f) {
 
 ResultsTable setUpTable(int rows);
 
+// Runs `f` with the set-up's real dialog, closing any modal window that comes up meanwhile;
+// whether one came up.
+bool modalShownDuring(const std::function<void()>& f);
+
 // Makes the PDF file `file` the current printer, as "Print to file" in the set-up does;
 // whether the choice was applied.
 bool choosePdfFile(const QString& file);

@@ -15,15 +15,12 @@ function(xtal_print_test name)
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_test_support.cpp
     ${XTAL_PRINT_APP_DIR}/qt_printer.cpp
-    ${XTAL_PRINT_APP_DIR}/app_fonts.cpp
-    ${XTAL_PRINT_APP_DIR}/cups_library.cpp)
+    ${XTAL_PRINT_APP_DIR}/app_fonts.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${XTAL_PRINT_APP_DIR} ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(${name} PRIVATE xtal_report Qt6::Widgets Qt6::PrintSupport Qt6::Test
-    ${CMAKE_DL_LIBS})
-  # The adapter loads libcups itself when it first prints; not linking it here tests that.
-  target_include_directories(${name} PRIVATE
-    $<TARGET_PROPERTY:Cups::Cups,INTERFACE_INCLUDE_DIRECTORIES>)
+  # The queue module loads libcups itself when it first prints; not linking it tests that.
+  target_link_libraries(${name} PRIVATE xtal_report xtal_print Qt6::Widgets Qt6::PrintSupport
+    Qt6::Test)
 endfunction()
 
 # No system printer may leak into these: the print service is a socket that does not exist.

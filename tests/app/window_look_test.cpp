@@ -1,10 +1,11 @@
 // The window's look, read from its pixels: panel fill, the grid's bevel, grid lines outside
 // the cells and one device pixel wide, the header strip, the current cell with and without
-// the focus, the panels' bevels. CTest runs it at scale 1 and at QT_SCALE_FACTOR 1.25 and 1.5.
+// the focus, the panels' bevels. CTest runs it at scale 1 and at QT_SCALE_FACTOR 1.25, 1.5 and 2.
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 #include <cmath>
 
@@ -42,6 +43,24 @@ class WindowLookTest : public QObject {
 
     qreal scale_ = 1;
     int px(double logical) const { return static_cast<int>(std::floor(logical * scale_)); }
+    // A logical edge in device pixels: widgets and fills end on the nearest pixel edge.
+    int dev(double logical) const { return qRound(logical * scale_); }
+    // The device pixels of `rect` (default: all) of widget `w` in a picture of `top`.
+    QRect deviceRect(const QWidget* w, const QWidget* top, QRect rect = {}) const {
+        if (rect.isNull()) rect = w->rect();
+        const QPoint o = w->mapTo(top, rect.topLeft());
+        return QRect(QPoint(dev(o.x()), dev(o.y())),
+                     QPoint(dev(o.x() + rect.width()) - 1, dev(o.y() + rect.height()) - 1));
+    }
+
+    // The window shown and active, with one row of results in the grid.
+    static bool showWithOneRow(TForm1& f) {
+        f.show();
+        f.activateWindow();
+        if (!QTest::qWaitForWindowActive(&f)) return false;
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        return !f.Edit2->text().isEmpty();  // the calculation showed a value and added its row
+    }
 
 private slots:
     void initTestCase() {
@@ -52,10 +71,7 @@ private slots:
 
     void panelsAndGrid() {
         TForm1 f;
-        f.show();
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        QTest::mouseClick(f.Button1, Qt::LeftButton);  // one row of results
+        QVERIFY(showWithOneRow(f));
         QCOMPARE(f.StringGrid1->devicePixelRatio(), scale_);
 
         // The panels are filled with the scroll-bar colour of the design.
@@ -102,6 +118,139 @@ private slots:
 
         // Below the header, 13 whole data rows fit the grid's height, not 14.
         QCOMPARE(g->viewport()->height() / g->rowHeight(0), 13);
+
+        // The lines end where the cells end: no vertical line runs below the last row's
+        // bottom line, and that line does not run past the last vertical line. Read from the
+        // grid's own picture and from the window's, where the grid starts at another
+        // fraction of a device pixel.
+        const QRect inWindow = deviceRect(g, &f);
+        const QImage windowGrid = f.grab().toImage().copy(inWindow);
+        const QList<QPair<const QImage*, QRect>> pictures = {
+            {&grid, deviceRect(g->viewport(), g)},
+            {&windowGrid, deviceRect(g->viewport(), &f).translated(-inWindow.topLeft())}};
+        for (const auto& [image, cells] : pictures) {
+            const QString which = image == &grid ? QStringLiteral("grid") : QStringLiteral("window");
+            const QList<QPair<int, int>> lines =
+                darkRuns(*image, cells.top() + dev(25 + 12), cells.left(), cells.right() + 1);
+            QCOMPARE(lines.size(), 6);
+            const int xx = lines[0].first + dev(30);  // column 1, away from the current cell
+            int bottomLine = -1;
+            for (int yy = cells.top(); yy <= cells.bottom(); ++yy)
+                if (!isWhite(image->pixel(xx, yy))) bottomLine = yy;
+            QVERIFY(bottomLine > 0 && bottomLine < cells.bottom());
+            const int cellsRow = cells.top() + dev(25 + 12), headerRow = cells.top() - dev(12);
+            for (const auto& line : lines) {
+                // Through the header on the same device pixels as through the cells.
+                QVERIFY2(image->pixel(line.first, headerRow) == image->pixel(line.first, cellsRow),
+                         qPrintable(QStringLiteral("%1: header line at %2").arg(which).arg(line.first)));
+                QVERIFY2(!isWhite(image->pixel(line.first, bottomLine)),
+                         qPrintable(QStringLiteral("%1: line at %2 ends above the last row's line")
+                                        .arg(which).arg(line.first)));
+                QVERIFY2(isWhite(image->pixel(line.first, bottomLine + 1)),
+                         qPrintable(QStringLiteral("%1: line at %2 runs below the last row")
+                                        .arg(which).arg(line.first)));
+            }
+            QVERIFY2(isWhite(image->pixel(lines.last().first + 1, bottomLine)),
+                     qPrintable(which + QStringLiteral(": the last row's line runs past the last column")));
+        }
+    }
+
+    void gridBevelIsWholeWithNothingBetweenItAndTheCells() {
+        // Along each side of the grid, from its outermost device pixel inwards: the bevel's
+        // outer line, its inner line, then at once the header, the cells or their lines;
+        // never the window's colour showing through, and nothing of the bevel outside.
+        TForm1 f;
+        QVERIFY(showWithOneRow(f));
+        StringGrid* g = f.StringGrid1;
+        const QImage image = f.grab().toImage();  // placed in the window as on the screen
+        const QRect grid = deviceRect(g, &f);
+        const QRgb window = f.ClientArea->palette().color(QPalette::Dark).rgb();
+        const QPalette p = g->palette();
+        const QRgb dark = p.color(QPalette::Dark).rgb(), shadow = p.color(QPalette::Shadow).rgb();
+        const QRgb light = p.color(QPalette::Light).rgb();
+        const QRgb midlight = p.color(QPalette::Midlight).rgb();
+        struct Side {
+            const char* name;
+            QPoint edge, inward;
+            QRgb outer, inner;
+        };
+        QList<Side> sides;
+        // Along the header, along empty rows, near either end of the side.
+        for (int along : {dev(14), dev(110), dev(300), dev(350)}) {
+            sides.append({"left", {grid.left(), grid.top() + along}, {1, 0}, dark, shadow});
+            sides.append({"right", {grid.right(), grid.top() + along}, {-1, 0}, light, midlight});
+        }
+        for (int along : {dev(10), dev(40), dev(300), dev(525)}) {
+            sides.append({"top", {grid.left() + along, grid.top()}, {0, 1}, dark, shadow});
+            sides.append({"bottom", {grid.left() + along, grid.bottom()}, {0, -1}, light, midlight});
+        }
+        for (const Side& side : sides) {
+            const auto at = [&](int step) {
+                const QPoint q = side.edge + side.inward * step;
+                return image.pixel(q.x(), q.y()) | 0xFF000000u;
+            };
+            const QString where =
+                QStringLiteral("%1 side at (%2,%3)").arg(side.name).arg(side.edge.x()).arg(side.edge.y());
+            QVERIFY2(at(-1) == window, qPrintable(where + QStringLiteral(": bevel outside the grid")));
+            int step = 0;
+            while (step < 8 && at(step) == side.outer) ++step;
+            const int outer = step;
+            while (step < 8 && at(step) == side.inner) ++step;
+            const int inner = step - outer;
+            QVERIFY2(outer >= 1, qPrintable(where + QStringLiteral(": outer line missing")));
+            QVERIFY2(inner >= 1, qPrintable(where + QStringLiteral(": inner line missing")));
+            QVERIFY2(step <= dev(2) + 1, qPrintable(where + QStringLiteral(": bevel too wide")));
+            QVERIFY2(at(step) != window,
+                     qPrintable(where + QStringLiteral(": the window's colour inside the bevel")));
+        }
+    }
+
+    void currentCellLeavesNoTraceWhenTheFocusLeaves() {
+        // The current cell with the keyboard focus is the highlight with a focus frame; when
+        // the focus leaves, every pixel in and around it is grey again (quiet mark, line,
+        // white, text), and the quiet mark reaches the cell's lines on every side. Read both
+        // from a whole new picture and from what the window holds on the screen after the
+        // partial repaints, as far as the offscreen screen's picture reaches.
+        TForm1 f;
+        QVERIFY(showWithOneRow(f));
+        StringGrid* g = f.StringGrid1;
+        f.Edit8->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(f.Edit8->hasFocus());
+        QTest::keyClick(f.Edit8, Qt::Key_Tab);  // into the grid by the keyboard: focus frame
+        QTRY_VERIFY(g->hasFocus());
+        QTest::qWait(100);
+        const QRect cell = deviceRect(g->viewport(), &f, g->visualRect(g->currentIndex()));
+        const QPoint middle = cell.center();
+        const QRgb highlight = f.grab().toImage().pixel(middle);
+        QVERIFY2(qBlue(highlight) > qRed(highlight) + 40, qPrintable(QColor(highlight).name()));
+
+        QTest::keyClick(g, Qt::Key_Tab);
+        QTRY_VERIFY(!g->hasFocus());
+        QTest::qWait(100);
+        const QImage whole = f.grab().toImage();
+        const QImage screen = f.screen()->grabWindow(f.winId()).toImage();
+        const QRgb quiet = qRgb(0xC8, 0xC8, 0xC8);
+        for (const QImage* image : {&whole, &screen}) {
+            const QString which = image == &whole ? QStringLiteral("picture") : QStringLiteral("screen");
+            const QRect around = cell.adjusted(-2, -2, 2, 2) & image->rect();
+            QVERIFY(!around.isEmpty());
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x) {
+                    const QRgb c = image->pixel(x, y);
+                    QVERIFY2(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c),
+                             qPrintable(QStringLiteral("%1: %2 at (%3,%4)")
+                                            .arg(which, QColor(c).name()).arg(x).arg(y)));
+                }
+            // The cell's own device pixels are all but its last column and row, its lines.
+            const QList<QPoint> edges = {{cell.left(), middle.y()}, {cell.right() - 1, middle.y()},
+                                         {middle.x(), cell.top()}, {middle.x(), cell.bottom() - 1}};
+            for (const QPoint& q : edges) {
+                if (!image->rect().contains(q)) continue;
+                QVERIFY2((image->pixel(q) | 0xFF000000u) == quiet,
+                         qPrintable(QStringLiteral("%1: %2 at (%3,%4)")
+                                        .arg(which, QColor(image->pixel(q)).name()).arg(q.x()).arg(q.y())));
+            }
+        }
     }
 
     void panelBevelsEndOnTheirLastDevicePixel() {

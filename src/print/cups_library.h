@@ -6,8 +6,8 @@
 
 namespace xtal {
 
-// Every libcups function the printing adapter calls, once: the table below is expanded into
-// the pointers, their names and their look-up, so a function added to the adapter is added
+// Every libcups function the queue module calls, once: the table below is expanded into
+// the pointers, their names and their look-up, so a function added to the module is added
 // here and nowhere else.
 #define XTAL_CUPS_FUNCTIONS(X) \
     X(cupsAddOption)           \
@@ -45,7 +45,7 @@ namespace xtal {
 
 // The functions, each with the type libcups' own header gives it, so a call cannot go
 // through a pointer of the wrong signature. Some of them (the PPD ones, cupsGetPPD3,
-// cupsMarkOptions) are deprecated in libcups; the adapter knows why it still needs them.
+// cupsMarkOptions) are deprecated in libcups; cups_queue.cpp says why it still needs them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 struct CupsLibrary {
