@@ -4,7 +4,8 @@
 #   docs/printout.png   the top of a printed page, after "Calculate from file" with
 #                       help/example-crystals.txt, printed to PDF by the program's printing code;
 #                       with XTAL_SHOT_QUEUE=NAME and XTAL_SHOT_QUEUE_OUT=DIR, printed on that
-#                       CUPS queue (a cups-pdf queue at 600 dpi writing into DIR) instead
+#                       CUPS queue (a cups-pdf queue at 600 dpi writing into DIR) instead;
+#                       XTAL_SHOT_LIST names another copy of the list (the heading shows its path)
 # Usage: packaging/screenshots.sh [BUILD_DIR]    (default: build-pkg, configured if missing)
 # Needs: xvfb, xdotool, imagemagick (import, convert), poppler-utils (pdftoppm).
 set -euo pipefail
@@ -29,6 +30,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+list=${XTAL_SHOT_LIST:-$root/help/example-crystals.txt}
 
 # The full stop as decimal separator and the same fonts on every machine.
 export LC_ALL=C.UTF-8
@@ -72,13 +75,12 @@ convert "$work/window.png" -strip "$out/window.png"
 if [[ -n ${XTAL_SHOT_QUEUE:-} ]]; then
   rm -f "$XTAL_SHOT_QUEUE_OUT"/*.pdf
   QT_QPA_PLATFORM=offscreen "$build/packaging/xtalplan-printout-shot" -P "$XTAL_SHOT_QUEUE" \
-    "$root/help/example-crystals.txt"
+    "$list"
   for _ in $(seq 100); do compgen -G "$XTAL_SHOT_QUEUE_OUT/*.pdf" >/dev/null && break; sleep 0.2; done
   sleep 1  # cups-pdf may still be writing
   cp "$XTAL_SHOT_QUEUE_OUT"/*.pdf "$work/page.pdf"
 else
-  QT_QPA_PLATFORM=offscreen "$build/packaging/xtalplan-printout-shot" "$work/page.pdf" \
-    "$root/help/example-crystals.txt"
+  QT_QPA_PLATFORM=offscreen "$build/packaging/xtalplan-printout-shot" "$work/page.pdf" "$list"
 fi
 pdftoppm -r 110 -f 1 -l 1 -x 0 -y 0 -W 910 -H 205 -png "$work/page.pdf" "$work/page"
 convert "$work"/page*.png -strip -bordercolor '#b0b0b0' -border 1 "$out/printout.png"
