@@ -5,13 +5,14 @@
 # Usage: packaging/finder_screenshot.sh PREFIX [SCALE] [OUT.png]
 #   PREFIX   where `cmake --install BUILD --prefix PREFIX` put the program
 #   SCALE    QT_SCALE_FACTOR (default 1); OUT defaults to docs/finder.png
+# XTAL_SHOT_LIST names another copy of the example list (the window shows its path).
 # Needs: xvfb, xdotool, imagemagick (import); a window manager (openbox) is used when present.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath "$1")
 scale=${2:-1}
 out=$(realpath -m "${3:-$root/docs/finder.png}")
-list=$prefix/share/doc/xtalplan/examples/example-crystals.txt
+list=${XTAL_SHOT_LIST:-$prefix/share/doc/xtalplan/examples/example-crystals.txt}
 [[ -x $prefix/bin/xtalplan && -f $list ]] || { echo "finder_screenshot.sh: no installed xtalplan in $prefix" >&2; exit 1; }
 
 work=$(mktemp -d)
