@@ -68,8 +68,8 @@ void BM_FindToTablesFilled(benchmark::State& state) {
         matches = w->matchesTable->rows()->rowCount();
     }
     state.counters["matches"] = static_cast<double>(matches);
-    state.counters["lines/s"] = benchmark::Counter(double(lines) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FindToTablesFilled)
     ->Args({100000, 50})

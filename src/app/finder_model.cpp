@@ -54,11 +54,9 @@ const std::vector<std::string>& FinderRowsModel::rowTexts(int row) const {
 }
 
 QVariant FinderRowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     const auto column = static_cast<std::size_t>(index.column());
-    if (role == Qt::DisplayRole)
-        return QString::fromStdString(rowTexts(index.row())[column]);
+    if (role == Qt::DisplayRole) return QString::fromStdString(rowTexts(index.row())[column]);
     if (role == Qt::TextAlignmentRole) {
         // Numbers the program computed line up on the right; texts (a role, a crystal as
         // the user listed it) read from the left.

@@ -141,8 +141,7 @@ void FinderTable::keyPressEvent(QKeyEvent* event) {
 
 std::function<std::optional<QString>(QFileDialog&)> FinderWindow::listDialogHook;
 
-FinderWindow::FinderWindow(TForm1* form)
-    : QWidget(form, Qt::Window), form_(form) {
+FinderWindow::FinderWindow(TForm1* form) : QWidget(form, Qt::Window), form_(form) {
     setObjectName(QStringLiteral("FinderWindow"));
     setWindowTitle(QStringLiteral("Find crystals"));
     // Not the program's main window: closing it never ends the program.
@@ -390,7 +389,8 @@ void FinderWindow::find() {
         settings.shift = readDouble(shiftEdit->text().toStdString(), fs);
         settings.multipliers.clear();
         for (std::size_t i = 0; i < multiplierBoxes.size(); ++i)
-            if (multiplierBoxes[i]->isChecked()) settings.multipliers.push_back(kFinderMultipliers[i]);
+            if (multiplierBoxes[i]->isChecked())
+                settings.multipliers.push_back(kFinderMultipliers[i]);
         if (settings.multipliers.empty()) throw Error("Choose at least one multiplier");
         settings.ifs.clear();
         const std::string ifs = ifsEdit->text().toStdString();
@@ -434,11 +434,14 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
     progressTimer_->start(kBlinkMs);
     worker_ = std::thread([this, job] {
         try {
-            job->outcome = job->fromList
-                               ? searchCrystalList(job->finder, job->path, job->fs, job->cancel,
-                                                   &job->progress)
-                               : searchCrystalTexts(job->finder, job->crystals, job->fs,
-                                                    job->cancel, &job->progress);
+            if (job->fromList) {
+                CrystalListReader reader(job->path);  // the window's list rules: files only
+                searchCrystalList(job->finder, reader, job->fs, job->cancel, job->outcome,
+                                  &job->progress);
+            } else {
+                searchCrystalTexts(job->finder, job->crystals, job->fs, job->cancel, job->outcome,
+                                   &job->progress);
+            }
         } catch (const Error& e) {
             job->error = e.message();
         } catch (const std::exception& e) {
@@ -447,7 +450,8 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
             job->error = "Unknown error";
         }
         // Back on the window's thread; dropped if the window is gone by then.
-        QMetaObject::invokeMethod(this, [this, job] { searchDone(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job] { searchDone(job); }, Qt::QueuedConnection);
     });
 }
 
@@ -512,8 +516,9 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
                          .arg(matchesModel_->rowCount())
                          .arg(fromUtf8(tolerance));
     if (job->outcome.emptyLineNo > 0 && job->outcome.unreadLines > 0) {
-        status += QStringLiteral(" The list ends at the empty line %1; %2 lines after it were "
-                                 "not read.")
+        status += QStringLiteral(
+                      " The list ends at the empty line %1; %2 lines after it were "
+                      "not read.")
                       .arg(job->outcome.emptyLineNo)
                       .arg(job->outcome.unreadLines);
     }

@@ -4,6 +4,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "crystal_finder.h"
 #include "crystal_list.h"
+#include "finder_search.h"
 #include "errors.h"
 #include "freq_plan.h"
 #include "number_text.h"
@@ -314,28 +316,22 @@ int runFinder(const Options& o, Out& out) {
         return 0;
     }
 
-    int64_t lineNo = 0;
+    xtal::FinderOutcome found;
     try {
         xtal::CrystalListReader reader = openList(*o.file);
-        std::string line;
-        while (reader.nextLine(line)) {
-            ++lineNo;
-            try {
-                finder.add(line, xtal::readDouble(line));
-            } catch (const xtal::Error& e) {
-                reportError(lineContext(*o.file, lineNo), e);
-                return 1;
-            }
-        }
-        if (reader.endedAtEmptyLine()) warnUnread(*o.file, lineNo + 1, reader.countUnreadLines());
+        const std::atomic<bool> neverCancelled{false};
+        xtal::searchCrystalList(finder, reader, xtal::FormatSettings, neverCancelled, found);
     } catch (const xtal::EInOutError& e) {
         reportError(*o.file, e);
         return 1;
+    } catch (const xtal::Error& e) {
+        reportError(lineContext(*o.file, found.crystalsRead + 1), e);
+        return 1;
     }
+    warnUnread(*o.file, found.emptyLineNo, found.unreadLines);
     const xtal::RowWriter writer(o.format, finder.matchColumns(), {}, separator);
     writer.header(out.buffer(), o.header);
-    for (const xtal::CrystalMatch& match : finder.takeSorted())
-        writeRow(writer, finder.matchTexts(match));
+    for (const xtal::CrystalMatch& match : found.matches) writeRow(writer, finder.matchTexts(match));
     return 0;
 }
 

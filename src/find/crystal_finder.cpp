@@ -68,8 +68,8 @@ CrystalFinder::CrystalFinder(FinderSettings settings)
     for (const double m : settings_.multipliers) {
         if (!(m > 0)) continue;  // no crystal times a zero or negative multiplier is a channel
         for (std::size_t r = 0; r < roles_.size(); ++r) {
-            const long double chain = static_cast<long double>(channel(r)) -
-                                      static_cast<long double>(roles_[r].ifShift);
+            const long double chain =
+                static_cast<long double>(channel(r)) - static_cast<long double>(roles_[r].ifShift);
             const auto crystal = static_cast<double>(chain / static_cast<long double>(m));
             if (crystal > 0) needs_.push_back({m, r, crystal});
         }

@@ -181,7 +181,7 @@ int fromHundredthsMm(int v, int dpi) {
 
 JobOptions printoutOptions(const JobOptions& chosen) {
     static constexpr std::string_view kNotHonoured[] = {
-        "page-ranges", "page-set",       "number-up",   "number-up-layout",
+        "page-ranges", "page-set",       "number-up",  "number-up-layout",
         "page-border", "job-hold-until", "job-sheets", "outputorder"};
     JobOptions kept;
     for (const auto& option : chosen) {
@@ -239,9 +239,9 @@ QueueGeometry queueGeometry(const std::string& queue, const JobOptions& chosenOp
     QueueGeometry g;
     g.dpi = queueResolution(dest.get(), info.get(), chosen);
     cups_size_t size{};
-    if (info && cups().cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
-                                              widthHundredthsMm, heightHundredthsMm,
-                                              CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    if (info &&
+        cups().cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), widthHundredthsMm,
+                                      heightHundredthsMm, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
         g.left = fromHundredthsMm(size.left, g.dpi);
         g.top = fromHundredthsMm(size.top, g.dpi);
         g.right = fromHundredthsMm(size.right, g.dpi);
@@ -254,8 +254,8 @@ QueueGeometry queueGeometry(const std::string& queue, const JobOptions& chosenOp
 QueueJob::QueueJob(std::string queue, std::string title, const JobOptions& options)
     : queue_(std::move(queue)), title_(std::move(title)) {
     const CupsOptions o(printoutOptions(options));
-    id_ = cups().cupsCreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), title_.c_str(), o.count,
-                               o.options);
+    id_ =
+        cups().cupsCreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), title_.c_str(), o.count, o.options);
     if (id_ == 0) {
         requireScheduler();
         throw EPrinter(kNotPrinting);
@@ -275,9 +275,9 @@ void QueueJob::cancel() noexcept {
 void QueueJob::send(const std::string& pdfPath, bool quietly) {
     if (id_ == 0) throw EPrinter(kNotPrinting);
     const int fd = open(pdfPath.c_str(), O_RDONLY | O_CLOEXEC);
-    bool sent = fd >= 0 && cups().cupsStartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), id_,
-                                                    title_.c_str(), CUPS_FORMAT_PDF,
-                                                    1) == HTTP_STATUS_CONTINUE;
+    bool sent =
+        fd >= 0 && cups().cupsStartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), id_, title_.c_str(),
+                                            CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
     std::vector<char> chunk(1 << 16);
     while (sent) {
         const ssize_t n = read(fd, chunk.data(), chunk.size());

@@ -1,6 +1,8 @@
 // The finder window driven as a user would: inputs typed, "Find", the two tables read and
 // compared with xtalplan-cli --find for the same inputs, errors in the error box, the
 // hand-over to the main window, Ctrl+C, Ctrl+F and Esc.
+#include "finder_window.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
@@ -21,7 +23,6 @@
 #include "crystal_finder.h"
 #include "finder_model.h"
 #include "finder_search.h"
-#include "finder_window.h"
 #include "number_text.h"
 #include "push_button.h"
 #include "string_grid.h"
@@ -128,20 +129,29 @@ private slots:
         QTest::addColumn<QStringList>("multipliers");
         QTest::addColumn<QString>("ifs");
         QTest::addColumn<QString>("tolerance");
-        QTest::addColumn<QString>("neededRow");  // a row the needs table must hold
+        QTest::addColumn<QString>("neededRow");   // a row the needs table must hold
         QTest::addColumn<QString>("firstMatch");  // the least-pull match, "" for none
-        QTest::newRow("442 MHz x12")
-            << "442" << "0" << QStringList{"12"} << "10.7, 21.4" << "50"
-            << "12\tTX Freq\t36.833333" << "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09";
-        QTest::newRow("x9 crystal for 145.500")
-            << "145.500" << "0" << QStringList{} << "10.7, 21.4" << "50"
-            << "9\tTX Freq\t16.166667" << "16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06";
+        QTest::newRow("442 MHz x12") << "442"
+                                     << "0" << QStringList{"12"} << "10.7, 21.4"
+                                     << "50"
+                                     << "12\tTX Freq\t36.833333"
+                                     << "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09";
+        QTest::newRow("x9 crystal for 145.500") << "145.500"
+                                                << "0" << QStringList{} << "10.7, 21.4"
+                                                << "50"
+                                                << "9\tTX Freq\t16.166667"
+                                                << "16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06";
         QTest::newRow("70 cm repeater pair")
-            << "438.650" << "-7.6" << QStringList{"24", "36"} << "10.7, 21.4" << "50"
-            << "24\tTX Freq\t17.960417\t431.05" << "17.83125\t24\tRX 10.7 low\t438.65\t0.000\t0.00\t438.65";
-        QTest::newRow("other IFs, nothing near")
-            << "145.5" << "0" << QStringList{"4"} << "45, 16.9" << "5"
-            << "4\tRX 45 High\t47.625000" << "";
+            << "438.650"
+            << "-7.6" << QStringList{"24", "36"} << "10.7, 21.4"
+            << "50"
+            << "24\tTX Freq\t17.960417\t431.05"
+            << "17.83125\t24\tRX 10.7 low\t438.65\t0.000\t0.00\t438.65";
+        QTest::newRow("other IFs, nothing near") << "145.5"
+                                                 << "0" << QStringList{"4"} << "45, 16.9"
+                                                 << "5"
+                                                 << "4\tRX 45 High\t47.625000"
+                                                 << "";
     }
     void tablesAgreeWithTheCommandLine() {
         QFETCH(QString, channel);
@@ -157,8 +167,8 @@ private slots:
         setInputs(w, channel, shift, multipliers, ifs, tolerance, list);
         QVERIFY(findAndWait(w));
 
-        QStringList args = {"--find", channel, "--shift", shift, "--if",
-                            QString(ifs).remove(QLatin1Char(' '))};
+        QStringList args = {"--find", channel, "--shift",
+                            shift,    "--if",  QString(ifs).remove(QLatin1Char(' '))};
         if (!multipliers.isEmpty()) args << "-m" << multipliers.join(QLatin1Char(','));
         const QStringList needs = tableLines(w.needsTable);
         QCOMPARE(needs, cliLines(args));
@@ -174,8 +184,8 @@ private slots:
             QCOMPARE(matches.value(0), firstMatch);
             QVERIFY(!w.matchesNote->isVisible());
         }
-        QCOMPARE(w.windowTitle(), QStringLiteral("Find crystals: %1 MHz")
-                                      .arg(QString::number(channel.toDouble())));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Find crystals: %1 MHz").arg(QString::number(channel.toDouble())));
     }
 
     // A text that is no number: the main window's error box, and nothing changes.
@@ -183,13 +193,20 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("channel") << "channelEdit" << "145,5"
+        QTest::newRow("channel") << "channelEdit"
+                                 << "145,5"
                                  << "'145,5' is not a valid floating point value.";
-        QTest::newRow("shift") << "shiftEdit" << "-7.6 MHz"
+        QTest::newRow("shift") << "shiftEdit"
+                               << "-7.6 MHz"
                                << "'-7.6 MHz' is not a valid floating point value.";
-        QTest::newRow("IF") << "ifsEdit" << "10.7,,21.4" << "'' is not a valid floating point value.";
-        QTest::newRow("IF zero") << "ifsEdit" << "0" << "An IF must be a positive number of MHz.";
-        QTest::newRow("tolerance") << "toleranceEdit" << "-5"
+        QTest::newRow("IF") << "ifsEdit"
+                            << "10.7,,21.4"
+                            << "'' is not a valid floating point value.";
+        QTest::newRow("IF zero") << "ifsEdit"
+                                 << "0"
+                                 << "An IF must be a positive number of MHz.";
+        QTest::newRow("tolerance") << "toleranceEdit"
+                                   << "-5"
                                    << "The tolerance must be a positive number of ppm.";
     }
     void badInputsChangeNothing() {
@@ -239,11 +256,13 @@ private slots:
         QCOMPARE(tableLines(w.matchesTable),
                  QStringList({"36.83333\t12\tTX Freq\t442\t-0.040\t+0.09",
                               "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09"}));
-        QCOMPARE(w.statusLabel->text(), QStringLiteral("3 crystals read from the results table, 2 within 50 ppm."));
+        QCOMPARE(w.statusLabel->text(),
+                 QStringLiteral("3 crystals read from the results table, 2 within 50 ppm."));
 
         setInputs(w, "438.5", "0", {}, "10.7, 21.4", "2000", QString());
         QVERIFY(findAndWait(w));
-        QVERIFY2(tableLines(w.matchesTable).contains(" 37.5 \t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78"),
+        QVERIFY2(tableLines(w.matchesTable)
+                     .contains(" 37.5 \t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78"),
                  qPrintable(tableLines(w.matchesTable).join(QLatin1Char('\n'))));
     }
 
@@ -263,7 +282,8 @@ private slots:
         } cases[] = {
             {"bad.txt", "'abc' is not a valid floating point value."},
             {"missing.txt", "The specified file was not found."},
-            {"no/such/folder.txt", "Invalid file name - " + dir_.filePath("no/such/folder.txt") + "."},
+            {"no/such/folder.txt",
+             "Invalid file name - " + dir_.filePath("no/such/folder.txt") + "."},
         };
         for (const Case& c : cases) {
             setInputs(w, "442", "0", {"12"}, "10.7, 21.4", "50", dir_.filePath(c.file));
@@ -327,8 +347,10 @@ private slots:
         QCOMPARE(f.Edit1->text(), QStringLiteral("37.5"));
         QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("12"));
         QCOMPARE(f.RowCount(), 2);
-        QCOMPARE(tableRow(f, 1), QStringList({"37.5", " N/A ", " N/A ", "439.3", " N/A ", " N/A "}));
-        QCOMPARE(f.StringGrid1->model()->rowCount(), f.table().rowCount() - 1);  // the grid shows it
+        QCOMPARE(tableRow(f, 1),
+                 QStringList({"37.5", " N/A ", " N/A ", "439.3", " N/A ", " N/A "}));
+        QCOMPARE(f.StringGrid1->model()->rowCount(),
+                 f.table().rowCount() - 1);  // the grid shows it
 
         // Enter on a needed crystal: the needed crystal's text, the x9 multiplier.
         setInputs(w, "145.5", "0", {"9"}, "10.7, 21.4", "50", QString());
@@ -414,27 +436,10 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(!w.searching());
         QCOMPARE(tableLines(w.matchesTable), matches);
-        QCOMPARE(w.statusLabel->text(), QStringLiteral("Search cancelled; the tables are as they were."));
+        QCOMPARE(w.statusLabel->text(),
+                 QStringLiteral("Search cancelled; the tables are as they were."));
         QTest::qWait(50);  // a late report of the stopped search changes nothing
         QCOMPARE(tableLines(w.matchesTable), matches);
-    }
-
-    // The search itself stops at the cancel flag and keeps nothing it found.
-    void searchStopsWhenCancelled() {
-        FinderSettings settings;
-        settings.target = 442;
-        std::vector<std::string> crystals(20000, "36.83333");
-        CrystalFinder finder(settings);
-        std::atomic<bool> cancel{true};
-        const FinderOutcome stopped = searchCrystalTexts(finder, crystals, FormatSettings, cancel);
-        QVERIFY(stopped.cancelled);
-        QVERIFY(stopped.matches.empty());
-        QVERIFY(stopped.crystalsRead < 20000);
-        cancel = false;
-        const FinderOutcome whole = searchCrystalTexts(finder, crystals, FormatSettings, cancel);
-        QVERIFY(!whole.cancelled);
-        QCOMPARE(whole.crystalsRead, int64_t{20000});
-        QCOMPARE(whole.matches.size(), std::size_t{20000});  // nothing left over from before
     }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "crystal_finder.h"
+#include "finder_search.h"
 #include "freq_plan.h"
 #include "number_text.h"
 
@@ -52,7 +53,8 @@ TEST(CrystalFinder, NeedsForWorkedExamples) {
          settingsFor(15, {1}),
          {"1 TX Freq=15.000000", "1 RX 10.7 low=4.300000", "1 RX 10.7 High=25.700000",
           "1 RX 21.4 High=36.400000"}},
-        {"a negative channel", settingsFor(-5, {1}),
+        {"a negative channel",
+         settingsFor(-5, {1}),
          {"1 RX 10.7 High=5.700000", "1 RX 21.4 High=16.400000"}},
         {"no positive multiplier", settingsFor(442, {0, -12}), {}},
         // Other IFs are named after the grid's pattern; the two grid IFs keep its titles,
@@ -75,8 +77,8 @@ TEST(CrystalFinder, NeedsForWorkedExamples) {
         EXPECT_EQ(needRows(CrystalFinder(c.settings)), c.rows);
     }
     // The default set: the usual chains up to x36, five roles each at 145.5 MHz.
-    const CrystalFinder all(settingsFor(145.5, {kFinderMultipliers.begin(),
-                                                kFinderMultipliers.end()}));
+    const CrystalFinder all(
+        settingsFor(145.5, {kFinderMultipliers.begin(), kFinderMultipliers.end()}));
     EXPECT_EQ(all.needs().size(), kFinderMultipliers.size() * 5u);
     EXPECT_EQ(FinderSettings{}.multipliers.size(), 14u);
 }
@@ -206,7 +208,8 @@ TEST(CrystalFinder, FrequencyTextIsTheResultsTableText) {
         const double scale = std::pow(10.0, decimals(rng));
         const std::string text = FloatToStr(std::round(mhz(rng) * scale) / scale);
         const double crystal = readDouble(text);
-        const double m = kFinderMultipliers[static_cast<std::size_t>(i) % kFinderMultipliers.size()];
+        const double m =
+            kFinderMultipliers[static_cast<std::size_t>(i) % kFinderMultipliers.size()];
         const TFormatSettings& fs = i % 2 ? comma : FormatSettings;
         const std::string textFs = FloatToStr(crystal, fs);
         const PlanResult plan = calculatePlan({textFs, "0", "0", FloatToStr(m, fs), 1}, fs);
@@ -227,9 +230,8 @@ TEST(CrystalFinder, ForwardPlanGivesTheChannelBack) {
     for (int i = 0; i < 1500; ++i) {
         // Targets on a 1 Hz grid, as a channel is written; a repeater shift every other time.
         const double target = std::round(mhz(rng) * 1e6) / 1e6;
-        const CrystalFinder f(settingsFor(target, {kFinderMultipliers.begin(),
-                                                   kFinderMultipliers.end()},
-                                          i % 2 ? -7.6 : 0));
+        const CrystalFinder f(settingsFor(
+            target, {kFinderMultipliers.begin(), kFinderMultipliers.end()}, i % 2 ? -7.6 : 0));
         for (const CrystalNeed& n : f.needs()) {
             const auto texts = f.needTexts(n);
             const PlanResult r = calculatePlan({texts[2], "0", "0", texts[0], 1});  // "Show all"
@@ -237,6 +239,52 @@ TEST(CrystalFinder, ForwardPlanGivesTheChannelBack) {
             ASSERT_LT(std::fabs(got - f.channel(n.role)), 0.001)
                 << "target " << target << " x" << texts[0] << " " << texts[1] << " " << texts[2];
         }
+    }
+}
+
+// The search over a source: a list by its own rules, with the line that failed known to the
+// caller; and the cancel flag, which leaves nothing behind.
+TEST(FinderSearch, ListsAndTheCancelFlag) {
+    const std::atomic<bool> go{false};
+    {
+        CrystalFinder finder(FinderSettings{.target = 442});
+        const std::string bytes = "37.5\r\n 36.83333 \r\n\r\n36.8334\r\n";
+        auto reader = CrystalListReader::fromBytes(bytes);
+        FinderOutcome out;
+        searchCrystalList(finder, reader, FormatSettings, go, out);
+        EXPECT_EQ(out.crystalsRead, 2);
+        EXPECT_EQ(out.emptyLineNo, 3);
+        EXPECT_EQ(out.unreadLines, 1);
+        ASSERT_EQ(out.matches.size(), 1u);
+        EXPECT_EQ(out.matches[0].text, " 36.83333 ");
+    }
+    {
+        CrystalFinder finder(FinderSettings{.target = 442});
+        const std::string bytes = "37.5\n36.8x\n36.83333\n";
+        auto reader = CrystalListReader::fromBytes(bytes);
+        FinderOutcome out;
+        try {
+            searchCrystalList(finder, reader, FormatSettings, go, out);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(), "'36.8x' is not a valid floating point value");
+        }
+        EXPECT_EQ(out.crystalsRead, 1);  // the failing line is the next, line 2
+    }
+    {
+        CrystalFinder finder(FinderSettings{.target = 442});
+        const std::vector<std::string> crystals(20000, "36.83333");
+        std::atomic<bool> cancel{true};
+        FinderOutcome out;
+        searchCrystalTexts(finder, crystals, FormatSettings, cancel, out);
+        EXPECT_TRUE(out.cancelled);
+        EXPECT_TRUE(out.matches.empty());
+        EXPECT_LT(out.crystalsRead, 20000);
+        cancel = false;
+        searchCrystalTexts(finder, crystals, FormatSettings, cancel, out);
+        EXPECT_FALSE(out.cancelled);
+        EXPECT_EQ(out.crystalsRead, 20000);
+        EXPECT_EQ(out.matches.size(), 20000u);  // nothing left over from the stopped search
     }
 }
 

@@ -1,7 +1,5 @@
-// The finder window's search over a crystal source.
+// The finder's search over a crystal source.
 #include "finder_search.h"
-
-#include "crystal_list.h"
 
 namespace xtal {
 
@@ -13,13 +11,17 @@ constexpr int64_t kCheckEvery = 4096;
 
 // Adds one crystal; returns false when the search is to stop.
 bool addOne(CrystalFinder& finder, const std::string& text, const TFormatSettings& fs,
-            const std::atomic<bool>& cancel, std::atomic<int64_t>* progress,
-            FinderOutcome& out) {
+            const std::atomic<bool>& cancel, std::atomic<int64_t>* progress, FinderOutcome& out) {
     finder.add(text, readDouble(text, fs));
     ++out.crystalsRead;
     if (out.crystalsRead % kCheckEvery != 0) return true;
     if (progress) progress->store(out.crystalsRead, std::memory_order_relaxed);
     return !cancel.load(std::memory_order_relaxed);
+}
+
+void stop(CrystalFinder& finder, FinderOutcome& out) {
+    out.cancelled = true;
+    finder.takeSorted();  // drop what was found so far
 }
 
 void finish(CrystalFinder& finder, std::atomic<int64_t>* progress, FinderOutcome& out) {
@@ -29,40 +31,29 @@ void finish(CrystalFinder& finder, std::atomic<int64_t>* progress, FinderOutcome
 
 }  // namespace
 
-FinderOutcome searchCrystalList(CrystalFinder& finder, const std::string& path,
-                                const TFormatSettings& fs, const std::atomic<bool>& cancel,
-                                std::atomic<int64_t>* progress) {
-    FinderOutcome out;
-    CrystalListReader reader(path);
+void searchCrystalList(CrystalFinder& finder, CrystalListReader& reader, const TFormatSettings& fs,
+                       const std::atomic<bool>& cancel, FinderOutcome& out,
+                       std::atomic<int64_t>* progress) {
+    out = {};
     std::string line;
     while (reader.nextLine(line)) {
-        if (!addOne(finder, line, fs, cancel, progress, out)) {
-            out.cancelled = true;
-            finder.takeSorted();  // drop what was found so far
-            return out;
-        }
+        if (!addOne(finder, line, fs, cancel, progress, out)) return stop(finder, out);
     }
     if (reader.endedAtEmptyLine()) {
         out.emptyLineNo = out.crystalsRead + 1;
         out.unreadLines = reader.countUnreadLines();
     }
     finish(finder, progress, out);
-    return out;
 }
 
-FinderOutcome searchCrystalTexts(CrystalFinder& finder, std::span<const std::string> crystals,
-                                 const TFormatSettings& fs, const std::atomic<bool>& cancel,
-                                 std::atomic<int64_t>* progress) {
-    FinderOutcome out;
+void searchCrystalTexts(CrystalFinder& finder, std::span<const std::string> crystals,
+                        const TFormatSettings& fs, const std::atomic<bool>& cancel,
+                        FinderOutcome& out, std::atomic<int64_t>* progress) {
+    out = {};
     for (const std::string& text : crystals) {
-        if (!addOne(finder, text, fs, cancel, progress, out)) {
-            out.cancelled = true;
-            finder.takeSorted();
-            return out;
-        }
+        if (!addOne(finder, text, fs, cancel, progress, out)) return stop(finder, out);
     }
     finish(finder, progress, out);
-    return out;
 }
 
 }  // namespace xtal
