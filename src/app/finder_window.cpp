@@ -47,7 +47,6 @@ struct FinderSearchJob {
     std::string path;                   // the list file, as the file system spells it
     QString shownSource;                // the list's name or "the results table", for the status
     std::vector<std::string> crystals;  // the results table's crystal column, copied
-    double tolerancePpm = 0;
 
     std::atomic<bool> cancel{false};
     std::atomic<int64_t> progress{0};
@@ -408,7 +407,6 @@ void FinderWindow::find() {
 
         auto j = std::make_shared<FinderSearchJob>(settings);
         j->fs = fs;
-        j->tolerancePpm = settings.tolerancePpm;
         j->fromList = fromList->isChecked() && !listPath_.isEmpty();
         if (j->fromList) {
             j->path = QFile::encodeName(listPath_).toStdString();
@@ -501,7 +499,7 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     }
 
     job->crystals = {};  // the table's copy is no longer needed
-    const std::string tolerance = FloatToStr(job->tolerancePpm, job->fs);
+    const std::string tolerance = FloatToStr(job->finder.settings().tolerancePpm, job->fs);
     auto finder = std::shared_ptr<const CrystalFinder>(job, &job->finder);
     needsModel_->setRows(finder, {}, job->fs);
     matchesModel_->setRows(finder, std::move(job->outcome.matches), job->fs);
