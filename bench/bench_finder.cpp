@@ -17,6 +17,7 @@
 #include "finder_model.h"
 #include "finder_window.h"
 #include "number_text.h"
+#include "other_windows.h"
 #include "vesk_crystals.h"
 
 namespace {
@@ -50,7 +51,8 @@ void BM_FindToTablesFilled(benchmark::State& state) {
     xtal::FinderWindow::listDialogHook = [&](QFileDialog&) -> std::optional<QString> {
         return list;
     };
-    xtal::FinderWindow* w = xtal::FinderWindow::open(&form);
+    xtal::openFinderWindow(form);
+    xtal::FinderWindow* w = xtal::FinderWindow::of(&form);
     w->fromList->click();
     w->channelEdit->setText(QStringLiteral("438.5"));
     w->toleranceEdit->setText(tolerance);

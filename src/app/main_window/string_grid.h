@@ -14,12 +14,6 @@ namespace xtal {
 // counter-clockwise about that corner, the way the table's font orientation asks.
 void drawTurnedText(QPainter* painter, const QPoint& origin, const QString& text, double degrees);
 
-// How far below Qt's place a text of `font` belongs: Windows sets the baseline one Windows
-// ascent below the text's top (windowsLineMetrics; for Tahoma its whole pixel height), while
-// FreeType's smaller typographic ascent of Wine's Tahoma lifts a top-aligned text by 2 to 4
-// pixels. Half of it for a text centred in its control.
-int textDrop(const QFont& font);
-
 // The grid's font from the table's font record (face, pixel height, style).
 QFont tableQFont(const TableFont& font);
 

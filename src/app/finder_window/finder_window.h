@@ -1,5 +1,5 @@
 // The crystal finder's window: a channel in, the crystals it needs and the ones the user
-// has, one double-click to the main window's plan.
+// has, one double-click to the plan of the window that opened it (FinderHost).
 //
 // Data flow: the input fields' texts -> readDouble (calc/) -> FinderSettings -> CrystalFinder
 // (find/); the crystals of the results table's crystal column or of a list file ->
@@ -8,11 +8,13 @@
 // with xtalplan-cli --find for the same inputs.
 #pragma once
 
+#include <QString>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,8 +29,23 @@ namespace xtal {
 
 class FinderRowsModel;
 class PushButton;
-class TForm1;
 struct FinderSearchJob;
+
+// What the finder asks of the window that opens it: where crystals and lists come from, and
+// who takes a chosen row. The finder knows no other window; the program wires one in.
+class FinderHost {
+public:
+    virtual ~FinderHost() = default;
+    // The crystal texts of the results table's crystal column, top to bottom (a copy: the
+    // table may grow while a search runs).
+    virtual std::vector<std::string> tableCrystals() const = 0;
+    // The crystal list file read last by "Calculate from file", or empty.
+    virtual QString lastListFile() const = 0;
+    // The folder the program was started in, or empty.
+    virtual QString startFolder() const = 0;
+    // A chosen row's crystal and multiplier, as the finder shows them, for the plan.
+    virtual void handOver(const QString& crystal, const QString& multiplier) = 0;
+};
 
 // One of the finder's tables: whole rows are selected; Ctrl+C copies them with the titles;
 // Enter or a double-click chooses the current row.
@@ -58,11 +75,14 @@ class FinderWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FinderWindow(TForm1* form);
+    // A window of `owner`'s, closed with it; `host` answers for the owner.
+    FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host);
     ~FinderWindow() override;
 
-    // The form's one finder window, made on first use, shown, raised and activated.
-    static FinderWindow* open(TForm1* form);
+    // `owner`'s finder window, if it has made one.
+    static FinderWindow* of(QWidget* owner);
+    // Shows, raises and activates the window, the channel field ready for typing.
+    void present();
 
     // "Find": reads the inputs (errors go to the error box and change nothing) and starts
     // the search; the tables change when it has finished. Ignored while a search runs.
@@ -71,8 +91,7 @@ public:
     void cancel();
     bool searching() const { return job_ != nullptr; }
 
-    // Puts a row's crystal and multiplier into the main window and runs "Calculate single"
-    // there, as a click on its button does.
+    // Hands a row's crystal and multiplier to the host, for its plan.
     void handOver(FinderTable* table, int row);
 
     // The inputs and outputs, for the tests and the keyboard.
@@ -107,7 +126,7 @@ private:
     void showProgress();
     void stopWorker();
 
-    TForm1* form_;
+    std::unique_ptr<FinderHost> host_;
     FinderRowsModel *needsModel_, *matchesModel_;
     QString listPath_;
     QFileDialog* listDialog_ = nullptr;

@@ -16,14 +16,13 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app_fonts.h"
 #include "app_title.h"
 #include "completing_combo_box.h"
 #include "crystal_list.h"
 #include "decimal_separator.h"
 #include "error_box.h"
-#include "finder_window.h"
-#include "help_location.h"
-#include "help_viewer.h"
+#include "other_windows.h"
 #include "panel.h"
 #include "push_button.h"
 #include "qt_printer.h"
@@ -89,7 +88,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& r, const QSt
     e->setObjectName(QLatin1String(name));
     e->setGeometry(r);
     e->setFont(tahoma(13));
-    // The text sits where Windows sets Tahoma in a field (string_grid.h, textDrop).
+    // The text sits where Windows sets Tahoma in a field (app_fonts.h, textDrop).
     e->setTextMargins(0, textDrop(e->font()), 0, 0);
     return e;
 }
@@ -302,7 +301,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted()) return;
     // The help window is a window of its own, not owned by this one, and would keep the
     // program running; closing the main window ends the program, so it goes too.
-    HelpViewer::closeAll();
+    closeOwnerlessWindows();
 }
 
 // ---- Handlers ------------------------------------------------------------------------
@@ -430,18 +429,19 @@ void TForm1::Button5Click(QObject* /*Sender*/) {
 }
 
 void TForm1::FindCrystals1Click(QObject* /*Sender*/) {
-    FinderWindow::open(this);
+    openFinderWindow(*this);
 }
 
 void TForm1::Help1Click(QObject* /*Sender*/) {
-    // The start folder's book wins; a menu launch starts in the home folder, so the
-    // installed book is the one most users see.
-    const QStringList places = helpBookPlaces(CurrentD);
-    const QString book = findHelpBook(places);
-    if (book.isEmpty())
-        HelpViewer::showHelpFile(places.constFirst(), places);
-    else
-        HelpViewer::showHelpFile(book);
+    openHelpWindow(CurrentD);
+}
+
+void TForm1::takeCrystal(const QString& crystal, const QString& multiplier) {
+    Edit1->setText(crystal);
+    ComboBox1->setTextWithoutItem(multiplier);
+    // Through the button, so that the handler runs as a click runs it: its error box, its
+    // table brought up to date.
+    Button1->click();
 }
 
 void TForm1::About1Click(QObject* /*Sender*/) {

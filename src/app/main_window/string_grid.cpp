@@ -52,10 +52,6 @@ void drawTurnedText(QPainter* painter, const QPoint& origin, const QString& text
     painter->restore();
 }
 
-int textDrop(const QFont& font) {
-    return std::max(0, windowsLineMetrics(font).ascent - QFontMetrics(font).ascent());
-}
-
 QFont tableQFont(const TableFont& font) {
     QFont f(QString::fromStdString(font.Name));
     f.setStyleHint(QFont::SansSerif);

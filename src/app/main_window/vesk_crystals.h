@@ -52,6 +52,10 @@ public:
     void Help1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
+    // A crystal and multiplier from another window (the finder's hand-over): into the
+    // fields, then "Calculate single".
+    void takeCrystal(const QString& crystal, const QString& multiplier);
+
     // The results table's set-up: column widths and titles.
     void OpenUpStringGrid();
 

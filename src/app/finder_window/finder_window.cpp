@@ -31,8 +31,6 @@
 #include "number_text.h"
 #include "panel.h"
 #include "push_button.h"
-#include "string_grid.h"
-#include "vesk_crystals.h"
 
 namespace xtal {
 
@@ -140,7 +138,8 @@ void FinderTable::keyPressEvent(QKeyEvent* event) {
 
 std::function<std::optional<QString>(QFileDialog&)> FinderWindow::listDialogHook;
 
-FinderWindow::FinderWindow(TForm1* form) : QWidget(form, Qt::Window), form_(form) {
+FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
+    : QWidget(owner, Qt::Window), host_(std::move(host)) {
     setObjectName(QStringLiteral("FinderWindow"));
     setWindowTitle(QStringLiteral("Find crystals"));
     // Not the program's main window: closing it never ends the program.
@@ -168,15 +167,16 @@ FinderWindow::~FinderWindow() {
     stopWorker();
 }
 
-FinderWindow* FinderWindow::open(TForm1* form) {
-    auto* w = form->findChild<FinderWindow*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!w) w = new FinderWindow(form);
-    w->show();
-    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->raise();
-    w->activateWindow();
-    w->channelEdit->setFocus(Qt::OtherFocusReason);
-    return w;
+FinderWindow* FinderWindow::of(QWidget* owner) {
+    return owner->findChild<FinderWindow*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void FinderWindow::present() {
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    channelEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void FinderWindow::createControls() {
@@ -353,13 +353,13 @@ void FinderWindow::chooseList() {
             {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
     }
     // The folder of the list read last, here or by "Calculate from file".
-    const QString last = !listPath_.isEmpty() ? listPath_ : form_->FilenameX;
+    const QString last = !listPath_.isEmpty() ? listPath_ : host_->lastListFile();
     if (!last.isEmpty()) {
         listDialog_->setDirectory(QFileInfo(last).absolutePath());
         listDialog_->selectFile(QFileInfo(last).fileName());
     } else {
-        listDialog_->setDirectory(form_->CurrentD.isEmpty() ? QDir::currentPath()
-                                                            : form_->CurrentD);
+        const QString start = host_->startFolder();
+        listDialog_->setDirectory(start.isEmpty() ? QDir::currentPath() : start);
     }
 
     std::optional<QString> chosen;
@@ -412,11 +412,7 @@ void FinderWindow::find() {
             j->path = QFile::encodeName(listPath_).toStdString();
             j->shownSource = QFileInfo(listPath_).fileName();  // the whole path stands above
         } else {
-            // A copy: the table may grow while the search runs.
-            const ResultsTable& table = form_->table();
-            const int32_t rows = std::max<int32_t>(table.RowCount, 1);
-            j->crystals.reserve(static_cast<std::size_t>(rows - 1));
-            for (int32_t r = 1; r < rows; ++r) j->crystals.emplace_back(table.cell(0, r));
+            j->crystals = host_->tableCrystals();
             j->shownSource = QStringLiteral("the results table");
         }
         job = std::move(j);
@@ -530,11 +526,8 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
 
 void FinderWindow::handOver(FinderTable* table, int row) {
     if (row < 0 || row >= table->rows()->rowCount()) return;
-    form_->Edit1->setText(fromUtf8(table->rows()->crystalText(row)));
-    form_->ComboBox1->setTextWithoutItem(fromUtf8(table->rows()->multiplierText(row)));
-    // Through the button, so that the main window runs its handler as a click does: its
-    // error box, its table brought up to date.
-    form_->Button1->click();
+    host_->handOver(fromUtf8(table->rows()->crystalText(row)),
+                    fromUtf8(table->rows()->multiplierText(row)));
 }
 
 }  // namespace xtal

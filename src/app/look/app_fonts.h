@@ -23,4 +23,10 @@ struct LineMetrics {
 };
 LineMetrics windowsLineMetrics(const QFont& font);
 
+// How far below Qt's place a text of `font` belongs: Windows sets the baseline one Windows
+// ascent below the text's top (windowsLineMetrics; for Tahoma its whole pixel height), while
+// FreeType's smaller typographic ascent of Wine's Tahoma lifts a top-aligned text by 2 to 4
+// pixels. Half of it for a text centred in its control.
+int textDrop(const QFont& font);
+
 }  // namespace xtal

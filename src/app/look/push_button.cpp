@@ -5,7 +5,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "string_grid.h"
+#include "app_fonts.h"
 
 namespace xtal {
 
@@ -31,7 +31,7 @@ void PushButton::paintEvent(QPaintEvent* /*event*/) {
     painter.drawControl(QStyle::CE_PushButtonBevel, opt);
     QStyleOptionButton label = opt;
     label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
-    // A centred caption moves by half of what a top-aligned text would (string_grid.h).
+    // A centred caption moves by half of what a top-aligned text would (app_fonts.h).
     label.rect.translate(0, (textDrop(font()) + 1) / 2);
     painter.drawControl(QStyle::CE_PushButtonLabel, label);
     if (opt.state & QStyle::State_HasFocus) {

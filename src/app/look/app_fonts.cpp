@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 namespace xtal {
@@ -66,6 +67,10 @@ LineMetrics windowsLineMetrics(const QFont& font) {
         return static_cast<int>(std::lround(static_cast<double>(units) * em / f.unitsPerEm));
     };
     return {scaled(f.ascent), scaled(f.descent)};
+}
+
+int textDrop(const QFont& font) {
+    return std::max(0, windowsLineMetrics(font).ascent - QFontMetrics(font).ascent());
 }
 
 }  // namespace xtal
