@@ -127,7 +127,8 @@ void checkBox(std::string_view in, std::vector<xtal::FinderChannel> channels,
         check(need.channel >= channel);
         channel = need.channel;
         check(std::fabs(m.pullPpm) <= s.tolerancePpm && std::isfinite(m.offsetKHz));
-        check(!holdsLineBreaks(finder->crystalLabel(m)) && !holdsLineBreaks(finder->crystalText(m)));
+        check(!holdsLineBreaks(finder->crystalLabel(m)) &&
+              !holdsLineBreaks(finder->crystalText(m)));
     }
     // Numbers are digits, signs, the separator and an exponent: never "inf" or "nan".
     const xtal::FinderRows table(*finder, out.matches);

@@ -473,6 +473,9 @@ int checkFinderOptions(const Options& o) {
     if (o.find && o.channels) return usageError("give --find or --channels, not both");
     if (o.channels && o.shift)
         return usageError("--shift does not apply to --channels: the list gives each shift");
+    // Standard input can be read only once: the box would come out empty.
+    if (o.channels && o.file && *o.channels == "-" && *o.file == "-")
+        return usageError("--channels and --file cannot both read standard input");
     return -1;
 }
 

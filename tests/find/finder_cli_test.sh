@@ -73,6 +73,7 @@ check channels-and-crystals "" "xtalplan-cli: give crystals or --channels, not b
 check channels-shift "" "xtalplan-cli: --shift does not apply to --channels: the list gives each shift"$'\n'"$TRY" 2 --channels "$tmp/radio.csv" --shift -7.6
 check channels-lower "" "xtalplan-cli: --lower does not apply to --channels"$'\n'"$TRY" 2 --channels "$tmp/radio.csv" -l 400
 check channels-tolerance "" "xtalplan-cli: --tolerance applies only to --channels with --file"$'\n'"$TRY" 2 --channels "$tmp/radio.csv" -t 5
+check both-stdin "" "xtalplan-cli: --channels and --file cannot both read standard input"$'\n'"$TRY" 2 --channels - --file -
 check channel-zero "" "xtalplan-cli: --find takes a channel above 0 MHz"$'\n'"$TRY" 2 --find 0
 check channel-negative "" "xtalplan-cli: --find takes a channel above 0 MHz"$'\n'"$TRY" 2 --find -145.5
 check above-ceiling "" "xtalplan-cli: --tolerance takes at most 100000 ppm"$'\n'"$TRY" 2 --find 145.5 -t 100001 --file "$tmp/box.txt"
