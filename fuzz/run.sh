@@ -10,7 +10,7 @@ root=$PWD
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_number_text fuzz_plan fuzz_crystal_list fuzz_help_book)
+((${#targets[@]})) || targets=(fuzz_number_text fuzz_plan fuzz_crystal_list fuzz_finder_files fuzz_help_book)
 build=${XTAL_FUZZ_BUILD:-$root/build-fuzz}
 findings=$build/findings # reproducers of findings, kept for the developer
 

@@ -1,6 +1,6 @@
 // xtalplan-cli: the crystal calculation without a window, for scripts and checks: the plan for
-// crystals or a crystal list, and the crystal finder for a wanted channel. Options and wiring
-// only; the rules live in calc/, batch/, find/ and report/.
+// crystals or a crystal list, and the crystal finder for a wanted channel or a radio's channel
+// list. Options and wiring only; the rules live in calc/, batch/, find/ and report/.
 #include <getopt.h>
 #include <sys/stat.h>
 
@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "channel_list.h"
 #include "crystal_finder.h"
 #include "crystal_list.h"
-#include "finder_search.h"
 #include "errors.h"
+#include "finder_rows.h"
+#include "finder_search.h"
 #include "freq_plan.h"
 #include "number_text.h"
 #include "results_table.h"
@@ -29,31 +31,38 @@ constexpr const char* kName = "xtalplan-cli";
 constexpr const char* kUsage =
     "Usage: xtalplan-cli [options] CRYSTAL...\n"
     "       xtalplan-cli [options] --file PATH|-\n"
-    "       xtalplan-cli [options] --find TARGET [--file PATH|-]\n"
+    "       xtalplan-cli [options] --find TARGET [--file BOX|-]\n"
+    "       xtalplan-cli [options] --channels LIST [--file BOX|-]\n"
     "\n"
     "Runs \"Calculate single\" for each crystal frequency text (MHz) in turn, or for each\n"
     "line of a crystal list file, and prints every row it adds to the results table:\n"
     "the six cell texts joined by tabs.\n"
     "With --find it prints the crystal that puts each multiplier's transmitter or\n"
-    "receiver on the channel TARGET (MHz), or, with --file, the crystals of the list\n"
-    "that come within the tolerance of one, the least pull first.\n"
+    "receiver on the channel TARGET (MHz), or, with --file, the crystals of the box\n"
+    "that come within the tolerance of one, the least pull first. With --channels it\n"
+    "does the same for every channel of a channel list, channel by channel, each row\n"
+    "starting with the channel's name and channel.\n"
     "\n"
     "Options:\n"
-    "  -m, --multiplier TEXT     crystal multiplier (default 12); with --find a list,\n"
-    "                            such as 9,12,18 (default 1,2,3,4,6,8,9,12,16,18,\n"
-    "                            24,27,32,36)\n"
+    "  -m, --multiplier TEXT     crystal multiplier (default 12); with --find or\n"
+    "                            --channels a list, such as 9,12,18 (default 1,2,3,\n"
+    "                            4,6,8,9,12,16,18,24,27,32,36)\n"
     "  -l, --lower TEXT          lowest test frequency, MHz (default 430)\n"
     "  -u, --upper TEXT          upper test frequency, MHz (default 450)\n"
     "  -a, --show-all            show every value, not only those inside the band\n"
     "      --decimal-separator C decimal separator (default: the user's locale)\n"
     "  -f, --file PATH           run a crystal list file (one frequency a line);\n"
+    "                            with --find or --channels, the crystal box to\n"
+    "                            search (a frequency, a unit and a label a line);\n"
     "                            - reads standard input\n"
     "      --find TARGET         find crystals for the channel TARGET, MHz\n"
-    "      --if LIST             --find: the receivers' IFs, MHz (default 10.7,21.4)\n"
+    "      --channels LIST       find crystals for every channel of the file LIST:\n"
+    "                            CHIRP's CSV export, or FREQ [SHIFT] [NAME] a line\n"
+    "      --if LIST             the finder's receiver IFs, MHz (default 10.7,21.4)\n"
     "      --shift MHZ           --find: repeater shift; the transmitter is sought on\n"
     "                            TARGET + MHZ, the receiver on TARGET (default 0)\n"
-    "  -t, --tolerance PPM       --find --file: how far a crystal may be pulled\n"
-    "                            (default 50)\n"
+    "  -t, --tolerance PPM       the finder with --file: how far a crystal may be\n"
+    "                            pulled (default 50, at most 100000)\n"
     "      --format FORMAT       tsv (default), csv or json (JSON Lines)\n"
     "      --header              print the column titles first (tsv; csv always\n"
     "                            has them)\n"
@@ -155,6 +164,7 @@ struct Options {
     std::vector<std::string> crystals;
     std::optional<std::string> file;
     std::optional<std::string> find;
+    std::optional<std::string> channels;
     xtal::RowFormat format = xtal::RowFormat::Tsv;
 };
 
@@ -282,10 +292,36 @@ int readPositiveList(const char* name, std::string_view text, std::vector<double
     return -1;
 }
 
-// The finder: returns the exit status.
-int runFinder(const Options& o, Out& out) {
-    xtal::FinderSettings settings;
-    if (!readOption("--find", *o.find, settings.target)) return 1;
+// ---- The finder: --find and --channels -----------------------------------------------------
+
+// The mode's option, for messages that name it.
+const char* finderMode(const Options& o) {
+    return o.channels ? "--channels" : "--find";
+}
+
+// A crystal box or channel list: `-` is standard input; a FIFO, a terminal or a socket is read
+// as a stream; anything else goes through the regular-file checks (and their messages).
+xtal::TextLines openFinderFile(const std::string& path) {
+    if (path == "-") return xtal::TextLines::fromDescriptor(0, path);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 &&
+        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)))
+        return xtal::TextLines::openStream(path);
+    return xtal::TextLines(path);
+}
+
+// "PATH:LINE: MESSAGE", or "PATH: MESSAGE" for the file as a whole.
+void reportFileError(const std::string& path, const xtal::FinderFileError& e) {
+    reportError(e.lineNo > 0 ? lineContext(path, e.lineNo) : path, e);
+}
+
+// The finder's settings from the options and the channel list; -1 to go on, else the exit
+// status. Options are read before the list, so that a usage error never waits on a file.
+int finderSettings(const Options& o, xtal::FinderSettings& settings) {
+    if (o.find) {
+        if (!readOption("--find", *o.find, settings.target)) return 1;
+        if (!(settings.target > 0)) return usageError("--find takes a channel above 0 MHz");
+    }
     if (o.multiplierGiven) {
         if (const int s = readPositiveList("--multiplier", o.multiplier, settings.multipliers);
             s >= 0)
@@ -294,44 +330,93 @@ int runFinder(const Options& o, Out& out) {
     if (o.ifs) {
         if (const int s = readPositiveList("--if", *o.ifs, settings.ifs); s >= 0) return s;
     }
-    if (o.shift && !readOption("--shift", *o.shift, settings.shift)) return 1;
+    if (o.shift) {
+        if (!readOption("--shift", *o.shift, settings.shift)) return 1;
+        try {
+            xtal::shiftedChannel(settings.target, settings.shift);
+        } catch (const xtal::Error& e) {
+            reportError("--shift", e);
+            return 1;
+        }
+    }
     if (o.file) {
         if (!readOption("--tolerance", o.tolerance, settings.tolerancePpm)) return 1;
         if (!(settings.tolerancePpm > 0))
             return usageError("--tolerance takes a positive number of ppm");
+        if (!(settings.tolerancePpm <= xtal::kMaxTolerancePpm))
+            return usageError("--tolerance takes at most " +
+                              xtal::FloatToStr(xtal::kMaxTolerancePpm) + " ppm");
     }
-    xtal::CrystalFinder finder(std::move(settings));
+    if (o.channels) {
+        try {
+            xtal::TextLines lines = openFinderFile(*o.channels);
+            settings.channels = xtal::readChannelList(lines, xtal::FormatSettings);
+        } catch (const xtal::FinderFileError& e) {
+            reportFileError(*o.channels, e);
+            return 1;
+        } catch (const xtal::Error& e) {
+            reportError(*o.channels, e);
+            return 1;
+        }
+    }
+    return -1;
+}
 
-    const std::string_view separator = xtal::FormatSettings.separator();
-    auto writeRow = [&](const xtal::RowWriter& writer, const std::vector<std::string>& cells) {
-        std::vector<std::string_view> views(cells.begin(), cells.end());
-        writer.row(out.buffer(), views);
-        out.maybeFlush();
-    };
+// A needed crystal beyond a double comes from a multiplier far below 1 or an IF near the
+// largest double; the error names the option at fault.
+std::string overflowContext(const xtal::FinderSettings& settings) {
+    for (const double m : settings.multipliers) {
+        if (m < 1) return "--multiplier";
+    }
+    return "--if";
+}
+
+// Transmitter rows left out because that side of a shift lies at or below 0 MHz: an empty
+// answer must say why.
+void warnLeftOut(const Options& o, const xtal::CrystalFinder& finder) {
+    for (const xtal::FinderLeftOut& left : finder.leftOut()) {
+        const int64_t lineNo = finder.channels()[left.channel].lineNo;
+        std::string line = std::string(kName) + ": ";
+        if (o.channels && lineNo > 0) line += lineContext(*o.channels, lineNo) + ": ";
+        putLine(line + "warning: " + left.text + "\n");
+    }
+}
+
+// The finder: returns the exit status.
+int runFinder(const Options& o, Out& out) {
+    xtal::FinderSettings settings;
+    if (const int s = finderSettings(o, settings); s >= 0) return s;
+    std::optional<xtal::CrystalFinder> finder;
+    try {
+        finder.emplace(settings);
+    } catch (const xtal::FinderSettingsError& e) {
+        return usageError(e.message());  // the options were checked; kept as a safety net
+    } catch (const xtal::Error& e) {
+        reportError(overflowContext(settings), e);
+        return 1;
+    }
+    warnLeftOut(o, *finder);
+    const auto drain = [&](std::string&) { out.flush(); };
 
     if (!o.file) {
-        const xtal::RowWriter writer(o.format, finder.needColumns(), {}, separator);
-        writer.header(out.buffer(), o.header);
-        for (const xtal::CrystalNeed& need : finder.needs()) writeRow(writer, finder.needTexts(need));
+        xtal::FinderRows(*finder).write(out.buffer(), o.format, o.header, xtal::FormatSettings,
+                                        drain);
         return 0;
     }
-
     xtal::FinderOutcome found;
     try {
-        xtal::CrystalListReader reader = openList(*o.file);
+        xtal::TextLines box = openFinderFile(*o.file);
         const std::atomic<bool> neverCancelled{false};
-        xtal::searchCrystalList(finder, reader, xtal::FormatSettings, neverCancelled, found);
-    } catch (const xtal::EInOutError& e) {
-        reportError(*o.file, e);
+        xtal::searchCrystalBox(*finder, box, xtal::FormatSettings, neverCancelled, found);
+    } catch (const xtal::FinderFileError& e) {
+        reportFileError(*o.file, e);
         return 1;
     } catch (const xtal::Error& e) {
-        reportError(lineContext(*o.file, found.crystalsRead + 1), e);
+        reportError(*o.file, e);
         return 1;
     }
-    warnUnread(*o.file, found.emptyLineNo, found.unreadLines);
-    const xtal::RowWriter writer(o.format, finder.matchColumns(), {}, separator);
-    writer.header(out.buffer(), o.header);
-    for (const xtal::CrystalMatch& match : found.matches) writeRow(writer, finder.matchTexts(match));
+    xtal::FinderRows(*finder, found.matches)
+        .write(out.buffer(), o.format, o.header, xtal::FormatSettings, drain);
     return 0;
 }
 
@@ -343,6 +428,7 @@ enum : int {
     kOptFormat,
     kOptIf,
     kOptShift,
+    kOptChannels,
 };
 
 const char* optionName(int code) {
@@ -367,6 +453,8 @@ const char* optionName(int code) {
             return "--if";
         case kOptShift:
             return "--shift";
+        case kOptChannels:
+            return "--channels";
         default:
             return nullptr;
     }
@@ -380,6 +468,17 @@ bool looksLikeNegativeCrystal(const char* arg) {
     return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
 }
 
+// The finder's two modes exclude each other, and a channel list brings its own shifts.
+int checkFinderOptions(const Options& o) {
+    if (o.find && o.channels) return usageError("give --find or --channels, not both");
+    if (o.channels && o.shift)
+        return usageError("--shift does not apply to --channels: the list gives each shift");
+    // Standard input can be read only once: the box would come out empty.
+    if (o.channels && o.file && *o.channels == "-" && *o.file == "-")
+        return usageError("--channels and --file cannot both read standard input");
+    return -1;
+}
+
 // Reads the command line into `o`; returns -1 to go on, else the exit status.
 int parseOptions(int argc, char** argv, Options& o, Out& out) {
     static const option kLong[] = {
@@ -390,6 +489,7 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
         {"decimal-separator", required_argument, nullptr, kOptSeparator},
         {"file", required_argument, nullptr, 'f'},
         {"find", required_argument, nullptr, kOptFind},
+        {"channels", required_argument, nullptr, kOptChannels},
         {"tolerance", required_argument, nullptr, 't'},
         {"format", required_argument, nullptr, kOptFormat},
         {"if", required_argument, nullptr, kOptIf},
@@ -440,6 +540,9 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
             case kOptFind:
                 o.find = optarg;
                 break;
+            case kOptChannels:
+                o.channels = optarg;
+                break;
             case kOptIf:
                 o.ifs = optarg;
                 break;
@@ -485,19 +588,22 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
     }
     for (int i = optind; i < argc; ++i) o.crystals.emplace_back(argv[i]);
 
-    if (o.find) {
-        if (!o.crystals.empty()) return usageError("give crystals or --find, not both");
+    if (const int s = checkFinderOptions(o); s >= 0) return s;
+    if (o.find || o.channels) {
+        if (!o.crystals.empty())
+            return usageError(std::string("give crystals or ") + finderMode(o) + ", not both");
     } else {
         if (o.file && !o.crystals.empty()) return usageError("give crystals or --file, not both");
         if (!o.file && o.crystals.empty()) return usageError("no crystal frequency given");
     }
     // An option that would change nothing in the chosen mode is a mistake worth saying.
-    if (o.find) {
-        if (o.lowerGiven) return usageError("--lower does not apply to --find");
-        if (o.upperGiven) return usageError("--upper does not apply to --find");
-        if (o.comboNo == 1) return usageError("--show-all does not apply to --find");
+    if (o.find || o.channels) {
+        const std::string mode = finderMode(o);
+        if (o.lowerGiven) return usageError("--lower does not apply to " + mode);
+        if (o.upperGiven) return usageError("--upper does not apply to " + mode);
+        if (o.comboNo == 1) return usageError("--show-all does not apply to " + mode);
         if (o.toleranceGiven && !o.file)
-            return usageError("--tolerance applies only to --find with --file");
+            return usageError("--tolerance applies only to " + mode + " with --file");
     } else {
         if (o.toleranceGiven) return usageError("--tolerance applies only to --find with --file");
         if (o.ifs) return usageError("--if applies only to --find");
@@ -511,7 +617,7 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
 // The plan calculates for one multiplier; a list of them belongs to the finder. Checked once
 // the decimal separator is known, since "12,5" is one number where the comma is it.
 int checkPlanMultiplier(const Options& o) {
-    if (o.find || !o.multiplierGiven || readsAsNumber(o.multiplier)) return -1;
+    if (o.find || o.channels || !o.multiplierGiven || readsAsNumber(o.multiplier)) return -1;
     if (xtal::splitNumberList(o.multiplier).size() > 1)
         return usageError("--multiplier takes one multiplier; a list needs --find");
     return -1;
@@ -528,7 +634,7 @@ int main(int argc, char** argv) {
             xtal::FormatSettings.setDecimalSeparator(o.separator ? *o.separator
                                                                  : xtal::localeDecimalSeparator());
             status = checkPlanMultiplier(o);
-            if (status < 0) status = o.find ? runFinder(o, out) : runPlan(o, out);
+            if (status < 0) status = o.find || o.channels ? runFinder(o, out) : runPlan(o, out);
         }
         out.finish();
         return status;

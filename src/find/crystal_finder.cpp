@@ -1,7 +1,8 @@
-// The crystal finder: crystals for a wanted channel, and the matches of a crystal list.
+// The crystal finder: crystals for wanted channels, and the matches of a crystal box.
 #include "crystal_finder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -12,23 +13,60 @@ namespace xtal {
 
 namespace {
 
-// Column sets, the channel column last so that the rows without a shift stay as they were.
-// Computed values are numbers in JSON; the crystal as listed is the user's own text.
+// Column sets. For one channel the channel column comes after the columns of the first
+// finder, so that rows without a shift keep their shape; for a channel list every row starts
+// with the channel it answers. The label, the user's own words, is always last. Computed
+// values are numbers in JSON; the crystal as listed, the label and the name are texts.
+constexpr RowColumn kNameColumn = {"Name", "name", false};
+constexpr RowColumn kChannelColumn = {"Channel", "channel", true};
+constexpr RowColumn kMultiplierColumn = {"Multiplier", "multiplier", true};
+constexpr RowColumn kRoleColumn = {"Role", "role", false};
+constexpr RowColumn kLabelColumn = {"Label", "label", false};
+
 const std::array<RowColumn, 4> kNeedColumns = {{
-    {"Multiplier", "multiplier", true},
-    {"Role", "role", false},
+    kMultiplierColumn,
+    kRoleColumn,
     {kColumnTitles[0], "crystal", true},
-    {"Channel", "channel", true},
+    kChannelColumn,
+}};
+const std::array<RowColumn, 5> kListNeedColumns = {{
+    kNameColumn,
+    kChannelColumn,
+    kMultiplierColumn,
+    kRoleColumn,
+    {kColumnTitles[0], "crystal", true},
 }};
 
-const std::array<RowColumn, 7> kMatchColumns = {{
+const std::array<RowColumn, 8> kMatchColumns = {{
     {kColumnTitles[0], "crystal", false},
-    {"Multiplier", "multiplier", true},
-    {"Role", "role", false},
+    kMultiplierColumn,
+    kRoleColumn,
     {"Freq", "frequency", true},
     {"Offset kHz", "offset_khz", true},
     {"Pull ppm", "pull_ppm", true},
-    {"Channel", "channel", true},
+    kChannelColumn,
+    kLabelColumn,
+}};
+// Without a shift: the same less the channel.
+const std::array<RowColumn, 7> kMatchColumnsNoShift = {{
+    kMatchColumns[0],
+    kMatchColumns[1],
+    kMatchColumns[2],
+    kMatchColumns[3],
+    kMatchColumns[4],
+    kMatchColumns[5],
+    kLabelColumn,
+}};
+const std::array<RowColumn, 9> kListMatchColumns = {{
+    kNameColumn,
+    kChannelColumn,
+    kMatchColumns[0],
+    kMatchColumns[1],
+    kMatchColumns[2],
+    kMatchColumns[3],
+    kMatchColumns[4],
+    kMatchColumns[5],
+    kLabelColumn,
 }};
 
 // The value a text of the plan holds: rounded to three decimals and stored.
@@ -36,8 +74,22 @@ double roundedForShow(long double value) {
     return static_cast<double>(RoundTo(value, -3));
 }
 
-std::string channelText(double channel, const TFormatSettings& fs) {
-    return FloatToStr(roundedForShow(channel), fs);
+// The values in the order given, each once: a repeat would print every row again.
+std::vector<double> withoutRepeats(const std::vector<double>& values) {
+    std::vector<double> out;
+    for (const double v : values) {
+        if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+    }
+    return out;
+}
+
+uint32_t textLength(std::string_view text) {
+    if (text.size() > UINT32_MAX) throw Error("A crystal's text is too long");
+    return static_cast<uint32_t>(text.size());
+}
+
+void checkChannel(double mhz) {
+    if (!(mhz > 0)) throw FinderSettingsError("The channel must be above 0 MHz");
 }
 
 }  // namespace
@@ -62,18 +114,40 @@ std::vector<FinderRole> finderRoles(std::span<const double> ifs) {
     return roles;
 }
 
-CrystalFinder::CrystalFinder(FinderSettings settings)
-    : settings_(std::move(settings)), roles_(finderRoles(settings_.ifs)) {
-    ExtendedScope scope;
-    for (const double m : settings_.multipliers) {
-        if (!(m > 0)) continue;  // no crystal times a zero or negative multiplier is a channel
-        for (std::size_t r = 0; r < roles_.size(); ++r) {
-            const long double chain =
-                static_cast<long double>(channel(r)) - static_cast<long double>(roles_[r].ifShift);
-            const auto crystal = static_cast<double>(chain / static_cast<long double>(m));
-            if (crystal > 0) needs_.push_back({m, r, crystal});
-        }
+FinderChannel shiftedChannel(double receive, double shift, std::string name) {
+    FinderChannel c;
+    c.name = std::move(name);
+    c.receive = receive;
+    c.transmit =
+        shift == 0
+            ? receive
+            : storeDouble(static_cast<long double>(receive) + static_cast<long double>(shift));
+    return c;
+}
+
+std::string hertzText(double mhz, const TFormatSettings& fs) {
+    return FloatToStr(RoundTo(mhz, -6), fs);
+}
+
+CrystalFinder::CrystalFinder(FinderSettings settings) : settings_(std::move(settings)) {
+    if (!(settings_.tolerancePpm > 0))
+        throw FinderSettingsError("The tolerance must be a positive number of ppm");
+    if (!(settings_.tolerancePpm <= kMaxTolerancePpm))
+        throw FinderSettingsError("The tolerance must be at most " + FloatToStr(kMaxTolerancePpm) +
+                                  " ppm");
+    settings_.multipliers = withoutRepeats(settings_.multipliers);
+    settings_.ifs = withoutRepeats(settings_.ifs);
+    roles_ = finderRoles(settings_.ifs);
+
+    if (settings_.channels.empty()) {
+        checkChannel(settings_.target);
+        channels_.push_back(shiftedChannel(settings_.target, settings_.shift));
+    } else {
+        for (const FinderChannel& c : settings_.channels) checkChannel(c.receive);
+        channels_ = settings_.channels;
     }
+    for (std::size_t c = 0; c < channels_.size(); ++c) addNeeds(c);
+
     byCrystal_.resize(needs_.size());
     for (std::size_t i = 0; i < needs_.size(); ++i) byCrystal_[i] = i;
     std::stable_sort(byCrystal_.begin(), byCrystal_.end(), [&](std::size_t a, std::size_t b) {
@@ -81,14 +155,57 @@ CrystalFinder::CrystalFinder(FinderSettings settings)
     });
 }
 
-double CrystalFinder::channel(std::size_t role) const {
-    if (!roles_[role].transmitter || settings_.shift == 0) return settings_.target;
+void CrystalFinder::addNeeds(std::size_t c) {
+    const FinderChannel& ch = channels_[c];
+    const bool transmitterBelowZero = ch.transmits && !(ch.transmit > 0);
+    if (transmitterBelowZero) leftOut_.push_back(c);
     ExtendedScope scope;
-    return static_cast<double>(static_cast<long double>(settings_.target) +
-                               static_cast<long double>(settings_.shift));
+    for (const double m : settings_.multipliers) {
+        if (!(m > 0)) continue;  // no crystal times a zero or negative multiplier is a channel
+        for (std::size_t r = 0; r < roles_.size(); ++r) {
+            if (roles_[r].transmitter && (!ch.transmits || transmitterBelowZero)) continue;
+            const double on = roles_[r].transmitter ? ch.transmit : ch.receive;
+            const long double chain =
+                static_cast<long double>(on) - static_cast<long double>(roles_[r].ifShift);
+            // A needed crystal beyond a double is refused, not shown as infinite.
+            const double crystal = storeDouble(chain / static_cast<long double>(m));
+            if (crystal > 0) needs_.push_back({m, r, crystal, c});
+        }
+    }
 }
 
-void CrystalFinder::add(std::string_view text, double crystal) {
+std::vector<FinderLeftOut> CrystalFinder::leftOut(const TFormatSettings& fs) const {
+    std::vector<FinderLeftOut> out;
+    for (const std::size_t c : leftOut_) {
+        const FinderChannel& ch = channels_[c];
+        std::string who = ch.name.empty() ? std::string() : ch.name + " ";
+        who += hertzText(ch.receive, fs) + " MHz";
+        out.push_back({c, who + ": the transmitter would be on " + hertzText(ch.transmit, fs) +
+                              " MHz, at or below 0; its rows are left out"});
+    }
+    return out;
+}
+
+bool CrystalFinder::hasShift() const {
+    return !listsChannels() && channels_.front().transmit != channels_.front().receive;
+}
+
+double CrystalFinder::channel(std::size_t role) const {
+    const FinderChannel& ch = channels_.front();
+    return roles_[role].transmitter ? ch.transmit : ch.receive;
+}
+
+double CrystalFinder::channelOf(const CrystalNeed& need) const {
+    const FinderChannel& ch = channels_[need.channel];
+    return roles_[need.role].transmitter ? ch.transmit : ch.receive;
+}
+
+void CrystalFinder::add(std::string_view text, double crystal, std::string_view label) {
+    add(text, crystal, label, text);
+}
+
+void CrystalFinder::add(std::string_view text, double crystal, std::string_view label,
+                        std::string_view handOver) {
     if (!(crystal > 0) || !std::isfinite(crystal)) return;
     ExtendedScope scope;
     // Only needs near the crystal can match: |need - crystal| <= crystal x tolerance. The
@@ -99,6 +216,7 @@ void CrystalFinder::add(std::string_view text, double crystal) {
     auto it = std::lower_bound(byCrystal_.begin(), byCrystal_.end(), lowest,
                                [&](std::size_t i, double v) { return needs_[i].crystal < v; });
     const std::size_t first = matches_.size();
+    const std::size_t index = kept_.size();
     for (; it != byCrystal_.end(); ++it) {
         const CrystalNeed& need = needs_[*it];
         if (static_cast<long double>(need.crystal) - crystal > reach) break;
@@ -107,45 +225,101 @@ void CrystalFinder::add(std::string_view text, double crystal) {
         if (!(std::fabs(pull) <= settings_.tolerancePpm)) continue;
         // What the role gives with the crystal as it is: the physical frequency, unrounded.
         const FinderRole& role = roles_[need.role];
-        const double tx = static_cast<double>(static_cast<long double>(crystal) *
-                                              static_cast<long double>(need.multiplier));
+        const double tx = storeDouble(static_cast<long double>(crystal) *
+                                      static_cast<long double>(need.multiplier));
         const double gives = role.transmitter ? tx : CalcFreq(tx, role.ifShift);
+        if (!std::isfinite(gives)) throw EOverflow("Floating point overflow");
         CrystalMatch m;
-        m.text.assign(text);
         m.need = *it;
-        m.crystal = crystal;
+        m.crystal = index;
         m.pullPpm = static_cast<double>(pull);
-        m.offsetKHz = static_cast<double>(
-            (static_cast<long double>(gives) - static_cast<long double>(channel(need.role))) *
+        m.offsetKHz = storeDouble(
+            (static_cast<long double>(gives) - static_cast<long double>(channelOf(need))) *
             1000.0L);
-        matches_.push_back(std::move(m));
+        matches_.push_back(m);
     }
-    // Within one crystal, the needs in their own order (multiplier, then role).
+    if (matches_.size() == first) return;
+    keep(text, crystal, label, handOver);
+    // Within one crystal, the needs in their own order (channel, multiplier, role).
     std::sort(matches_.begin() + static_cast<std::ptrdiff_t>(first), matches_.end(),
               [](const CrystalMatch& a, const CrystalMatch& b) { return a.need < b.need; });
 }
 
+void CrystalFinder::keep(std::string_view text, double crystal, std::string_view label,
+                         std::string_view handOver) {
+    Kept k{crystal, keptText_.size(), textLength(text), textLength(label), 0};
+    if (handOver != text) k.handOverLength = textLength(handOver);
+    keptText_.append(text);
+    keptText_.append(label);
+    if (k.handOverLength) keptText_.append(handOver);
+    kept_.push_back(k);
+}
+
 std::vector<CrystalMatch> CrystalFinder::takeSorted() {
     std::vector<CrystalMatch> out = std::exchange(matches_, {});
-    std::stable_sort(out.begin(), out.end(), [](const CrystalMatch& a, const CrystalMatch& b) {
-        return std::fabs(a.pullPpm) < std::fabs(b.pullPpm);
+    // Channel first (the needs are numbered channel by channel), then the pull; equal pulls
+    // keep box order, and within one crystal the order of the needs.
+    std::sort(out.begin(), out.end(), [&](const CrystalMatch& a, const CrystalMatch& b) {
+        const std::size_t ca = needs_[a.need].channel, cb = needs_[b.need].channel;
+        if (ca != cb) return ca < cb;
+        const double pa = std::fabs(a.pullPpm), pb = std::fabs(b.pullPpm);
+        if (pa != pb) return pa < pb;
+        if (a.crystal != b.crystal) return a.crystal < b.crystal;
+        return a.need < b.need;
     });
     return out;
 }
 
+void CrystalFinder::clearMatches() {
+    matches_ = {};
+    kept_ = {};
+    keptText_ = {};
+}
+
+std::string_view CrystalFinder::crystalText(const CrystalMatch& match) const {
+    const Kept& k = kept(match);
+    return std::string_view(keptText_).substr(k.offset, k.textLength);
+}
+
+std::string_view CrystalFinder::crystalLabel(const CrystalMatch& match) const {
+    const Kept& k = kept(match);
+    return std::string_view(keptText_).substr(k.offset + k.textLength, k.labelLength);
+}
+
+double CrystalFinder::crystalValue(const CrystalMatch& match) const {
+    return kept(match).value;
+}
+
+std::string_view CrystalFinder::handOverText(const CrystalMatch& match) const {
+    const Kept& k = kept(match);
+    if (k.handOverLength == 0) return crystalText(match);
+    return std::string_view(keptText_).substr(k.offset + k.textLength + k.labelLength,
+                                              k.handOverLength);
+}
+
 std::span<const RowColumn> CrystalFinder::needColumns() const {
+    if (listsChannels()) return kListNeedColumns;
     return std::span(kNeedColumns).first(hasShift() ? 4 : 3);
 }
 
 std::span<const RowColumn> CrystalFinder::matchColumns() const {
-    return std::span(kMatchColumns).first(hasShift() ? 7 : 6);
+    if (listsChannels()) return kListMatchColumns;
+    if (hasShift()) return kMatchColumns;
+    return kMatchColumnsNoShift;
 }
 
 std::vector<std::string> CrystalFinder::needTexts(const CrystalNeed& need,
                                                   const TFormatSettings& fs) const {
-    std::vector<std::string> out{FloatToStr(need.multiplier, fs), roles_[need.role].title,
-                                 fixedText(need.crystal, 6, false, fs)};
-    if (hasShift()) out.push_back(channelText(channel(need.role), fs));
+    std::vector<std::string> out;
+    out.reserve(5);
+    if (listsChannels()) {
+        out.push_back(channels_[need.channel].name);
+        out.push_back(hertzText(channelOf(need), fs));
+    }
+    out.push_back(FloatToStr(need.multiplier, fs));
+    out.push_back(roles_[need.role].title);
+    out.push_back(fixedText(need.crystal, 6, false, fs));
+    if (hasShift()) out.push_back(hertzText(channelOf(need), fs));
     return out;
 }
 
@@ -165,13 +339,20 @@ std::string CrystalFinder::givesText(double crystal, const CrystalNeed& need,
 std::vector<std::string> CrystalFinder::matchTexts(const CrystalMatch& match,
                                                    const TFormatSettings& fs) const {
     const CrystalNeed& need = needs_[match.need];
-    std::vector<std::string> out{match.text,
-                                 FloatToStr(need.multiplier, fs),
-                                 roles_[need.role].title,
-                                 givesText(match.crystal, need, fs),
-                                 fixedText(match.offsetKHz, 3, true, fs),
-                                 fixedText(match.pullPpm, 2, true, fs)};
-    if (hasShift()) out.push_back(channelText(channel(need.role), fs));
+    std::vector<std::string> out;
+    out.reserve(9);
+    if (listsChannels()) {
+        out.push_back(channels_[need.channel].name);
+        out.push_back(hertzText(channelOf(need), fs));
+    }
+    out.emplace_back(crystalText(match));
+    out.push_back(FloatToStr(need.multiplier, fs));
+    out.push_back(roles_[need.role].title);
+    out.push_back(givesText(crystalValue(match), need, fs));
+    out.push_back(fixedText(match.offsetKHz, 3, true, fs));
+    out.push_back(fixedText(match.pullPpm, 2, true, fs));
+    if (hasShift()) out.push_back(hertzText(channelOf(need), fs));
+    out.emplace_back(crystalLabel(match));
     return out;
 }
 

@@ -1,12 +1,16 @@
-// The crystal finder: the reverse of the frequency plan. For a wanted channel it gives the
+// The crystal finder: the reverse of the frequency plan. For each wanted channel it gives the
 // crystal that puts each multiplier's transmitter or receiver on it, and picks from a crystal
-// list the crystals that come within a tolerance of one. The command line and the window both
+// box the crystals that come within a tolerance of one. The command line and the window both
 // ask this one engine, so they show the same texts for the same inputs.
 //
-//   FinderSettings (channel, shift, multipliers, IFs, tolerance)
-//     -> CrystalFinder: roles, and one CrystalNeed per multiplier and role
-//     -> add(list crystal) ... -> CrystalMatch rows, sorted by the pull they need
-//     -> needTexts / matchTexts: the cells as the table would write them
+//   FinderSettings (one channel and its shift, or a channel list; multipliers, IFs,
+//   tolerance)
+//     -> CrystalFinder: roles, and one CrystalNeed per channel, multiplier and role
+//     -> add(box crystal) ... one pass over the box for every channel at once
+//     -> CrystalMatch rows, by channel and then by the pull they need; each refers to its
+//        crystal's text and label, kept once in the finder
+//     -> needTexts / matchTexts: the cells as the tables show them (finder_rows.h writes
+//        whole tables)
 #pragma once
 
 #include <array>
@@ -17,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "errors.h"
 #include "freq_plan.h"
 #include "number_text.h"
 #include "row_writer.h"
@@ -29,6 +34,18 @@ inline constexpr std::array<double, 14> kFinderMultipliers = {1,  2,  3,  4,  6,
                                                               12, 16, 18, 24, 27, 32, 36};
 // The IFs of the results table.
 inline constexpr std::array<double, 2> kFinderIFs = {kIF1, kIF2};
+
+// The most a crystal could ever be pulled, with room to spare: a trimmer moves a crystal by
+// tens, at most some hundreds of ppm. A tolerance above it is a mistake, and a wide one
+// makes every crystal match every need.
+inline constexpr double kMaxTolerancePpm = 100000;
+
+// Inputs the finder cannot answer: a channel at or below 0 MHz, a tolerance that is not a
+// positive number of ppm up to kMaxTolerancePpm. The message is the error box's text.
+class FinderSettingsError : public Error {
+public:
+    using Error::Error;
+};
 
 // A role of the chain's output: the transmitter, or a receiver with one IF and injection.
 // The role lies at chain + ifShift, as in the plan (receiver "low" = TX + IF).
@@ -43,65 +60,127 @@ struct FinderRole {
 // ("RX 45 low", "RX 45 High"), its value written with a full stop as those titles are.
 std::vector<FinderRole> finderRoles(std::span<const double> ifs);
 
+// One channel of a radio: where its receivers listen and its transmitter sends.
+struct FinderChannel {
+    std::string name;       // as the channel list names it; empty for a channel typed in
+    double receive = 0;     // MHz
+    double transmit = 0;    // MHz; the same as receive for a simplex channel
+    bool transmits = true;  // false: receive only, no transmitter rows
+    int64_t lineNo = 0;     // the channel list's line, 0 for a channel typed in
+};
+
+// A channel with a repeater shift: the transmitter on receive + shift (summed in extended
+// precision, stored as a double). Throws EOverflow when that sum is beyond a double.
+FinderChannel shiftedChannel(double receive, double shift, std::string name = {});
+
 struct FinderSettings {
     double target = 0;  // the channel, MHz; the receivers listen on it
     double shift = 0;   // repeater shift, MHz: the transmitter roles are sought on target + shift
     std::vector<double> multipliers{kFinderMultipliers.begin(), kFinderMultipliers.end()};
     std::vector<double> ifs{kFinderIFs.begin(), kFinderIFs.end()};
     double tolerancePpm = 50;
+    // A channel list: when it holds channels the finder answers for them, in this order,
+    // instead of for target and shift, and every row starts with the channel's name and
+    // channel.
+    std::vector<FinderChannel> channels{};
 };
 
-// The crystal that puts one role of one multiplier on its channel.
+// The crystal that puts one role of one multiplier on one channel.
 struct CrystalNeed {
     double multiplier = 0;
-    std::size_t role = 0;  // index into CrystalFinder::roles()
-    double crystal = 0;    // (channel - ifShift) / multiplier, MHz
+    std::size_t role = 0;     // index into CrystalFinder::roles()
+    double crystal = 0;       // (channel - ifShift) / multiplier, MHz
+    std::size_t channel = 0;  // index into CrystalFinder::channels()
 };
 
-// A crystal of a list that comes near what one need asks.
+// A crystal of a box that comes near what one need asks. The crystal itself (its text,
+// label and value) is kept once in the finder, however many needs it meets.
 struct CrystalMatch {
-    std::string text;      // the crystal's text as listed
-    std::size_t need = 0;  // index into CrystalFinder::needs()
-    double crystal = 0;    // the crystal's value
-    double pullPpm = 0;    // (needed - crystal) / crystal, ppm: + pulls the crystal up
-    double offsetKHz = 0;  // what the role gives with the crystal as it is (unrounded) minus
-                           // its channel, kHz
+    std::size_t need = 0;     // index into CrystalFinder::needs()
+    std::size_t crystal = 0;  // index of the crystal among those that met a need, in box order
+    double pullPpm = 0;       // (needed - crystal) / crystal, ppm: + pulls the crystal up
+    double offsetKHz = 0;     // what the role gives with the crystal as it is (unrounded)
+                              // minus its channel, kHz
+};
+
+// A channel whose transmitter side lies at or below 0 MHz: its transmitter rows are left
+// out, and the user is told so.
+struct FinderLeftOut {
+    std::size_t channel = 0;  // index into CrystalFinder::channels()
+    std::string text;         // "438.6125 MHz: the transmitter would be on -61.3875 MHz, ..."
 };
 
 class CrystalFinder {
 public:
+    // Throws FinderSettingsError for a channel at or below 0 MHz or a tolerance outside
+    // (0, kMaxTolerancePpm], and EOverflow when a needed crystal is beyond a double (a
+    // multiplier so small that channel / multiplier overflows). Repeated multipliers and
+    // IFs count once.
     explicit CrystalFinder(FinderSettings settings);
 
     const FinderSettings& settings() const { return settings_; }
     const std::vector<FinderRole>& roles() const { return roles_; }
-    // Multiplier by multiplier (in the order given), role by role; roles whose crystal would
-    // not be positive are left out. Multipliers that are not positive give nothing.
+    // The channels answered: the list's, or the one of target and shift.
+    const std::vector<FinderChannel>& channels() const { return channels_; }
+    // The rows start with Name and Channel (a channel list was given).
+    bool listsChannels() const { return !settings_.channels.empty(); }
+    // Channel by channel, multiplier by multiplier (in the order given), role by role;
+    // roles whose crystal would not be positive are left out, and so are the transmitter
+    // roles of a receive-only channel or of one whose transmitter side is at or below 0.
+    // Multipliers that are not positive give nothing.
     const std::vector<CrystalNeed>& needs() const { return needs_; }
+    // The channels whose transmitter rows were left out for lying at or below 0 MHz, with
+    // the words that say so (written with `fs`).
+    std::vector<FinderLeftOut> leftOut(const TFormatSettings& fs = FormatSettings) const;
 
-    // A repeater shift is set: the rows carry the channel each serves.
-    bool hasShift() const { return settings_.shift != 0; }
-    // The channel a role serves: the target, or target + shift for a transmitter.
+    // One channel with a repeater shift: the rows carry the channel each serves, last.
+    bool hasShift() const;
+    // The channel a role of the first channel serves: the target, or target + shift for a
+    // transmitter.
     double channel(std::size_t role) const;
+    // The channel a need serves: its channel's receive or transmit frequency.
+    double channelOf(const CrystalNeed& need) const;
 
-    // Adds every need that `crystal` meets within the tolerance. Crystals that are not
-    // positive cannot be pulled and match nothing.
-    void add(std::string_view text, double crystal);
+    // Adds every need that `crystal` meets within the tolerance, one pass for all channels.
+    // Crystals that are not positive cannot be pulled and match nothing. `text` and `label`
+    // are kept (once) only when the crystal meets a need. Throws EOverflow when what a
+    // match would show is beyond a double.
+    void add(std::string_view text, double crystal, std::string_view label = {});
+    // The same for a crystal of a box: `handOver` is the crystal's frequency in MHz as the
+    // main window reads it (the number as written for MHz, else the value written out).
+    void add(std::string_view text, double crystal, std::string_view label,
+             std::string_view handOver);
     std::size_t matchCount() const { return matches_.size(); }
 
-    // The matches by the absolute pull, the smallest first; equal pulls keep list order.
-    // Leaves the finder without matches.
+    // The matches grouped by channel in the channels' order, within a channel by the
+    // absolute pull, the smallest first; equal pulls keep box order. Leaves the finder
+    // without matches; the crystals they refer to stay until clearMatches().
     std::vector<CrystalMatch> takeSorted();
+    // Forgets the matches and the crystals kept for them (a new or a cancelled search).
+    void clearMatches();
+
+    // The crystal a match refers to.
+    std::string_view crystalText(const CrystalMatch& match) const;
+    std::string_view crystalLabel(const CrystalMatch& match) const;
+    double crystalValue(const CrystalMatch& match) const;
+    // The crystal's frequency in MHz as the main window's crystal field takes it.
+    std::string_view handOverText(const CrystalMatch& match) const;
+    // How many crystals are kept, and the bytes their texts take.
+    std::size_t keptCrystals() const { return kept_.size(); }
+    std::size_t keptTextBytes() const { return keptText_.size(); }
 
     // ---- Rows as texts (TSV and CSV keep the user's separator) -----------------------------
 
-    // Without a list: multiplier, role, crystal (MHz to 1 Hz), and the channel with a shift.
+    // Without a box: [name, channel,] multiplier, role, crystal (MHz to 1 Hz) [, channel
+    // with a shift].
     std::span<const RowColumn> needColumns() const;
     std::vector<std::string> needTexts(const CrystalNeed& need,
                                        const TFormatSettings& fs = FormatSettings) const;
 
-    // With a list: crystal as listed, multiplier, role, the frequency it gives (the text the
-    // results table shows for that crystal and multiplier with "Show all"), offset (kHz,
-    // three decimals, signed), pull (ppm, two decimals, signed), and the channel with a shift.
+    // With a box: [name, channel,] crystal as listed, multiplier, role, the frequency it
+    // gives (the text the results table shows for that crystal and multiplier with "Show
+    // all"), offset (kHz, three decimals, signed), pull (ppm, two decimals, signed)
+    // [, channel with a shift], label.
     std::span<const RowColumn> matchColumns() const;
     std::vector<std::string> matchTexts(const CrystalMatch& match,
                                         const TFormatSettings& fs = FormatSettings) const;
@@ -112,12 +191,33 @@ public:
                           const TFormatSettings& fs = FormatSettings) const;
 
 private:
+    // A crystal that met a need: its value and where its texts lie in keptText_.
+    struct Kept {
+        double value;
+        std::size_t offset;  // text, then label, then the hand-over text if it differs
+        uint32_t textLength;
+        uint32_t labelLength;
+        uint32_t handOverLength;  // 0: the text is the hand-over text
+    };
+    const Kept& kept(const CrystalMatch& match) const { return kept_[match.crystal]; }
+    void keep(std::string_view text, double crystal, std::string_view label,
+              std::string_view handOver);
+    void addNeeds(std::size_t channel);
+
     FinderSettings settings_;
     std::vector<FinderRole> roles_;
+    std::vector<FinderChannel> channels_;
     std::vector<CrystalNeed> needs_;
     std::vector<std::size_t> byCrystal_;  // needs_ indices by ascending crystal
+    std::vector<std::size_t> leftOut_;    // channels whose transmitter side is at or below 0
     std::vector<CrystalMatch> matches_;
+    std::vector<Kept> kept_;
+    std::string keptText_;
 };
+
+// A channel's frequency to 1 Hz, trailing zeros dropped, with the user's separator:
+// 438.6125, 431.0125, 145.5.
+std::string hertzText(double mhz, const TFormatSettings& fs = FormatSettings);
 
 // A number with a fixed count of decimals (ties to even), the user's decimal separator, a
 // "+" before a positive value when `plusSign`; a value that rounds to zero is written

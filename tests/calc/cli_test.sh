@@ -79,7 +79,7 @@ check ctx-overflow-product "" "xtalplan-cli: Floating point overflow." 1 -m 1e30
 check ctx-file-lower "" "xtalplan-cli: --lower: 'x' $MSG" 1 --lower x --file "$tmp/bad.txt"
 check ctx-find-target "" "xtalplan-cli: --find: 'abc' $MSG" 1 --find abc
 check ctx-find-tolerance "" "xtalplan-cli: --tolerance: 'p' $MSG" 1 --find 442 -t p --file "$tmp/bad.txt"
-check ctx-find-line "" "xtalplan-cli: $tmp/bad.txt:4: 'x' $MSG" 1 --find 442 --file "$tmp/bad.txt"
+check ctx-find-line "" "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a crystal frequency." 1 --find 442 --file "$tmp/bad.txt"
 check ctx-directory "" "xtalplan-cli: $tmp: I/O error 21." 1 --file "$tmp"
 printf '1\ny\n' > "$tmp/y.txt"
 check ctx-stdin-line "" "xtalplan-cli: -:2: 'y' $MSG" 1 --file - < "$tmp/y.txt"
@@ -175,18 +175,18 @@ check find-comma "8${T}TX Freq${T}55,250000
 8${T}RX 21.4 Low${T}52,575000
 8${T}RX 21.4 High${T}57,925000"$'\n' "" 0 --decimal-separator , --find 442 -m 8
 printf '37.5\n36.83333\n36.8334\n12\n' > "$tmp/box.txt"
-check find-list "XTAL Freq${T}Multiplier${T}Role${T}Freq${T}Offset kHz${T}Pull ppm
-36.83333${T}12${T}TX Freq${T}442${T}-0.040${T}+0.09
-36.8334${T}12${T}TX Freq${T}442.001${T}+0.800${T}-1.81"$'\n' "" 0 --header --find 442 --file "$tmp/box.txt"
+check find-list "XTAL Freq${T}Multiplier${T}Role${T}Freq${T}Offset kHz${T}Pull ppm${T}Label
+36.83333${T}12${T}TX Freq${T}442${T}-0.040${T}+0.09${T}
+36.8334${T}12${T}TX Freq${T}442.001${T}+0.800${T}-1.81${T}"$'\n' "" 0 --header --find 442 --file "$tmp/box.txt"
 check find-list-none "" "" 0 --find 442 -t 0.01 --file "$tmp/box.txt"
-check find-list-csv "XTAL Freq,Multiplier,Role,Freq,Offset kHz,Pull ppm"$'\r\n'"36.83333,12,TX Freq,442,-0.040,+0.09"$'\r\n' "" 0 --format csv --find 442 -t 1 --file "$tmp/box.txt"
+check find-list-csv "XTAL Freq,Multiplier,Role,Freq,Offset kHz,Pull ppm,Label"$'\r\n'"36.83333,12,TX Freq,442,-0.040,+0.09,"$'\r\n' "" 0 --format csv --find 442 -t 1 --file "$tmp/box.txt"
 # JSON for programs: computed values are numbers (full stop, no "+"), the listed crystal a string.
-check find-list-json '{"crystal":"36.83333","multiplier":12,"role":"TX Freq","frequency":442,"offset_khz":-0.040,"pull_ppm":0.09}'$'\n' "" 0 --format json --find 442 -t 1 --file "$tmp/box.txt"
-check find-list-json-comma '{"crystal":"36,83333","multiplier":12,"role":"TX Freq","frequency":442,"offset_khz":-0.040,"pull_ppm":0.09}'$'\n' "" 0 --decimal-separator , --format json --find 442 -t 1 --file - <<< "36,83333"
+check find-list-json '{"crystal":"36.83333","multiplier":12,"role":"TX Freq","frequency":442,"offset_khz":-0.040,"pull_ppm":0.09,"label":""}'$'\n' "" 0 --format json --find 442 -t 1 --file "$tmp/box.txt"
+check find-list-json-comma '{"crystal":"36,83333","multiplier":12,"role":"TX Freq","frequency":442,"offset_khz":-0.040,"pull_ppm":0.09,"label":""}'$'\n' "" 0 --decimal-separator , --format json --find 442 -t 1 --file - <<< "36,83333"
 
 # A x9 chain: 16.1667 MHz puts a 2 m radio on 145.500 MHz, 2.06 ppm off.
 printf '36.83333\n16.1667\n12.5\n' > "$tmp/box9.txt"
-check find-x9 "16.1667${T}9${T}TX Freq${T}145.5${T}+0.300${T}-2.06"$'\n' "" 0 --find 145.5 --file "$tmp/box9.txt"
+check find-x9 "16.1667${T}9${T}TX Freq${T}145.5${T}+0.300${T}-2.06${T}"$'\n' "" 0 --find 145.5 --file "$tmp/box9.txt"
 # A 70 cm repeater pair: the transmitter on the input 7.6 MHz below, the receiver on the output.
 check find-repeater "Multiplier${T}Role${T}XTAL Freq${T}Channel
 24${T}TX Freq${T}17.960417${T}431.05
@@ -200,8 +200,8 @@ check find-repeater "Multiplier${T}Role${T}XTAL Freq${T}Channel
 36${T}RX 21.4 Low${T}11.590278${T}438.65
 36${T}RX 21.4 High${T}12.779167${T}438.65"$'\n' "" 0 --header --find 438.650 --shift -7.6 -m 24,36
 printf '12.4\n11.9736\n18.7229\n' > "$tmp/pair.txt"
-check find-repeater-list "18.7229${T}24${T}RX 10.7 High${T}438.65${T}-0.400${T}+0.89${T}438.65
-11.9736${T}36${T}TX Freq${T}431.05${T}-0.400${T}+0.93${T}431.05"$'\n' "" 0 --find 438.650 --shift -7.6 -m 24,36 --file "$tmp/pair.txt"
+check find-repeater-list "18.7229${T}24${T}RX 10.7 High${T}438.65${T}-0.400${T}+0.89${T}438.65${T}
+11.9736${T}36${T}TX Freq${T}431.05${T}-0.400${T}+0.93${T}431.05${T}"$'\n' "" 0 --find 438.650 --shift -7.6 -m 24,36 --file "$tmp/pair.txt"
 # Other IFs, named after the grid's pattern; lists split at semicolons under a comma separator.
 check find-if "9${T}TX Freq${T}16.166667
 9${T}RX 45 low${T}11.166667
@@ -214,7 +214,8 @@ check find-if-comma "9${T}TX Freq${T}16,166667
 18${T}TX Freq${T}8,083333
 18${T}RX 10.245 low${T}7,514167
 18${T}RX 10.245 High${T}8,652500"$'\n' "" 0 --decimal-separator , --find 145,5 -m '9;18' --if 10,245
-check find-list-warns "" "xtalplan-cli: $tmp/l.txt:2: warning: the list ends at this empty line; 1 line after it was not read" 0 --find 442 -t 0.01 --file "$tmp/l.txt"
+# The finder reads a box to its end: the crystal after the empty line is found.
+check find-list-reads-on "37.2${T}12${T}TX Freq${T}446.4${T}0.000${T}0.00${T}"$'\n' "" 0 --find 446.4 -m 12 -t 1 --file "$tmp/l.txt"
 
 # ---- Options that make no sense, or would do nothing here: usage errors -----------------------
 check use-m-list-plan "" "xtalplan-cli: --multiplier takes one multiplier; a list needs --find"$'\n'"$TRY" 2 -m 12,18 36.8
@@ -256,7 +257,7 @@ for sep, box, args in [(".", "jbox.txt", ["--find", "438.65", "--shift", "-7.6",
                                          capture_output=True, check=True).stdout.decode()
         tsv = [l.split("\t") for l in run("tsv").split("\n")[:-1]]
         objs = [json.loads(l) for l in run("json").splitlines()]
-        texts = {"crystal", "role"} if listed else {"role"}
+        texts = {"crystal", "role", "label"} if listed else {"role"}
         good = len(tsv) > 0 and len(objs) == len(tsv)
         for row, obj in zip(tsv, objs):
             for (k, v), cell in zip(obj.items(), row):

@@ -53,9 +53,6 @@ TEST(CrystalFinder, NeedsForWorkedExamples) {
          settingsFor(15, {1}),
          {"1 TX Freq=15.000000", "1 RX 10.7 low=4.300000", "1 RX 10.7 High=25.700000",
           "1 RX 21.4 High=36.400000"}},
-        {"a negative channel",
-         settingsFor(-5, {1}),
-         {"1 RX 10.7 High=5.700000", "1 RX 21.4 High=16.400000"}},
         {"no positive multiplier", settingsFor(442, {0, -12}), {}},
         // Other IFs are named after the grid's pattern; the two grid IFs keep its titles,
         // in the order the IFs are given.
@@ -99,9 +96,9 @@ TEST(CrystalFinder, MatchesListCrystalsWithinTheToleranceByPull) {
     f.add("0", 0);                  // cannot be pulled
     f.add("-36.83333", -36.83333);
     const std::vector<std::vector<std::string>> want = {
-        {" 36.83333 ", "12", "TX Freq", "442", "-0.040", "+0.09"},
-        {"36.8334", "12", "TX Freq", "442.001", "+0.800", "-1.81"},
-        {"37.7260", "12", "RX 10.7 High", "442.012", "+12.000", "-26.51"},
+        {" 36.83333 ", "12", "TX Freq", "442", "-0.040", "+0.09", ""},
+        {"36.8334", "12", "TX Freq", "442.001", "+0.800", "-1.81", ""},
+        {"37.7260", "12", "RX 10.7 High", "442.012", "+12.000", "-26.51", ""},
     };
     EXPECT_EQ(matchRows(f), want);
     EXPECT_EQ(f.matchCount(), 0u);  // taken
@@ -119,7 +116,7 @@ TEST(CrystalFinder, FindsTheX9CrystalFor145500) {
     f.add("36.83333", 36.83333);
     f.add("16.1667", 16.1667);
     const std::vector<std::vector<std::string>> want = {
-        {"16.1667", "9", "TX Freq", "145.5", "+0.300", "-2.06"},
+        {"16.1667", "9", "TX Freq", "145.5", "+0.300", "-2.06", ""},
     };
     EXPECT_EQ(matchRows(f), want);
 }
@@ -131,21 +128,22 @@ TEST(CrystalFinder, RepeaterPairShowsBothSidesWithTheirChannels) {
     f.add("18.7229", 18.7229);  // 24 x RX 10.7 High: 449.3496 - 10.7
     f.add("12.4", 12.4);        // nothing near
     const std::vector<std::vector<std::string>> want = {
-        {"18.7229", "24", "RX 10.7 High", "438.65", "-0.400", "+0.89", "438.65"},
-        {"11.9736", "36", "TX Freq", "431.05", "-0.400", "+0.93", "431.05"},
+        {"18.7229", "24", "RX 10.7 High", "438.65", "-0.400", "+0.89", "438.65", ""},
+        {"11.9736", "36", "TX Freq", "431.05", "-0.400", "+0.93", "431.05", ""},
     };
     EXPECT_EQ(matchRows(f), want);
-    EXPECT_EQ(f.matchColumns().back().key, "channel");
-    EXPECT_EQ(CrystalFinder(settingsFor(438.65, {24})).matchColumns().size(), 6u);
+    EXPECT_EQ(f.matchColumns()[6].key, "channel");
+    EXPECT_EQ(f.matchColumns().back().key, "label");
+    EXPECT_EQ(CrystalFinder(settingsFor(438.65, {24})).matchColumns().size(), 7u);
 }
 
 TEST(CrystalFinder, ListOrderBreaksTiesAndWideTolerancesFindEveryNeed) {
-    CrystalFinder f(settingsFor(100, {1, 2}, 0, {kIF1}, 1e6));
+    CrystalFinder f(settingsFor(100, {1, 2}, 0, {4}, kMaxTolerancePpm));
     f.add("b", 50);
     f.add("a", 50);
     const auto rows = matchRows(f);
-    // Every need within +-100 % of 50 MHz (all but 110.7 MHz x1), for both crystals.
-    ASSERT_EQ(rows.size(), 10u);
+    // Every need within +-10 % of 50 MHz (x2: 50, 48 and 52 MHz), for both crystals.
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0][0], "b");  // 2 x TX = 100 exactly, in list order
     EXPECT_EQ(rows[1][0], "a");
     EXPECT_EQ(rows[0][5], "0.00");
@@ -256,7 +254,7 @@ TEST(FinderSearch, ListsAndTheCancelFlag) {
         EXPECT_EQ(out.emptyLineNo, 3);
         EXPECT_EQ(out.unreadLines, 1);
         ASSERT_EQ(out.matches.size(), 1u);
-        EXPECT_EQ(out.matches[0].text, " 36.83333 ");
+        EXPECT_EQ(finder.crystalText(out.matches[0]), " 36.83333 ");
     }
     {
         CrystalFinder finder(FinderSettings{.target = 442});

@@ -135,18 +135,18 @@ private slots:
                                      << "0" << QStringList{"12"} << "10.7, 21.4"
                                      << "50"
                                      << "12\tTX Freq\t36.833333"
-                                     << "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09";
+                                     << "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09\t";
         QTest::newRow("x9 crystal for 145.500") << "145.500"
                                                 << "0" << QStringList{} << "10.7, 21.4"
                                                 << "50"
                                                 << "9\tTX Freq\t16.166667"
-                                                << "16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06";
+                                                << "16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06\t";
         QTest::newRow("70 cm repeater pair")
             << "438.650"
             << "-7.6" << QStringList{"24", "36"} << "10.7, 21.4"
             << "50"
             << "24\tTX Freq\t17.960417\t431.05"
-            << "17.83125\t24\tRX 10.7 low\t438.65\t0.000\t0.00\t438.65";
+            << "17.83125\t24\tRX 10.7 low\t438.65\t0.000\t0.00\t438.65\t";
         QTest::newRow("other IFs, nothing near") << "145.5"
                                                  << "0" << QStringList{"4"} << "45, 16.9"
                                                  << "5"
@@ -254,15 +254,15 @@ private slots:
         setInputs(w, "442", "0", {"12"}, "10.7, 21.4", "50", QString());
         QVERIFY(findAndWait(w));
         QCOMPARE(tableLines(w.matchesTable),
-                 QStringList({"36.83333\t12\tTX Freq\t442\t-0.040\t+0.09",
-                              "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09"}));
+                 QStringList({"36.83333\t12\tTX Freq\t442\t-0.040\t+0.09\t",
+                              "36.83333\t12\tTX Freq\t442\t-0.040\t+0.09\t"}));
         QCOMPARE(w.statusLabel->text(),
                  QStringLiteral("3 crystals read from the results table, 2 within 50 ppm."));
 
         setInputs(w, "438.5", "0", {}, "10.7, 21.4", "2000", QString());
         QVERIFY(findAndWait(w));
         QVERIFY2(tableLines(w.matchesTable)
-                     .contains(" 37.5 \t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78"),
+                     .contains(" 37.5 \t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78\t"),
                  qPrintable(tableLines(w.matchesTable).join(QLatin1Char('\n'))));
     }
 
@@ -335,7 +335,7 @@ private slots:
         setInputs(w, "438.5", "0", {}, "10.7, 21.4", "2000", dir_.filePath("example.txt"));
         QVERIFY(findAndWait(w));
         const QStringList matches = tableLines(w.matchesTable);
-        const QString wanted = QStringLiteral("37.5\t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78");
+        const QString wanted = QStringLiteral("37.5\t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78\t");
         const int row = static_cast<int>(matches.indexOf(wanted));
         QVERIFY2(row >= 0, qPrintable(matches.join(QLatin1Char('\n'))));
         const QModelIndex cell = w.matchesTable->rows()->index(row, 2);

@@ -1,0 +1,300 @@
+// Reading a radio's channels: CHIRP's CSV through libcsv, or plain lines.
+#include "channel_list.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "errors.h"
+
+namespace xtal {
+
+namespace {
+
+// The columns of CHIRP's export that the finder reads, by their header names.
+enum Column { kName, kFrequency, kDuplex, kOffset, kColumns };
+constexpr std::array<std::string_view, kColumns> kColumnNames = {"name", "frequency", "duplex",
+                                                                 "offset"};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+std::optional<Column> columnNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kColumns; ++i) {
+        if (equalsIgnoringCase(name, kColumnNames[i])) return static_cast<Column>(i);
+    }
+    return std::nullopt;
+}
+
+// A name or label goes into tab-separated rows: its tabs and line ends read as blanks.
+std::string cellText(std::string_view text) {
+    std::string out(trimBlanks(text));
+    for (char& c : out) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+[[noreturn]] void badLine(int64_t lineNo, const std::string& message) {
+    throw FinderFileError(lineNo, message);
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('\'');
+    out.append(text);
+    out.push_back('\'');
+    return out;
+}
+
+// A channel's frequency, refused at or below 0 MHz: no radio listens there.
+double channelFrequency(std::string_view text, const TFormatSettings& fs, int64_t lineNo,
+                        std::string_view shown, const char* notANumber) {
+    double mhz = 0;
+    try {
+        mhz = readDouble(text, fs);
+    } catch (const EOverflow& e) {
+        badLine(lineNo, e.message());
+    } catch (const EConvertError&) {
+        badLine(lineNo, quoted(shown) + notANumber);
+    }
+    if (!(mhz > 0)) badLine(lineNo, quoted(shown) + " is not a channel above 0 MHz");
+    return mhz;
+}
+
+FinderChannel withShift(double receive, double shift, std::string name, int64_t lineNo) {
+    try {
+        FinderChannel c = shiftedChannel(receive, shift, std::move(name));
+        c.lineNo = lineNo;
+        return c;
+    } catch (const EOverflow& e) {
+        badLine(lineNo, e.message());
+    }
+}
+
+// ---- Plain lines --------------------------------------------------------------------------
+
+std::string_view firstWord(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && !isLineBlank(s[i])) ++i;
+    return s.substr(0, i);
+}
+
+// A shift is written with its sign, so that a name such as "S20" is never taken for one.
+bool looksLikeShift(std::string_view word, const TFormatSettings& fs) {
+    if (word.size() < 2 || (word[0] != '+' && word[0] != '-')) return false;
+    const std::string_view after = word.substr(1);
+    return (after[0] >= '0' && after[0] <= '9') || after.starts_with(fs.separator());
+}
+
+std::optional<FinderChannel> plainChannel(std::string_view line, int64_t lineNo,
+                                          const TFormatSettings& fs) {
+    const std::string_view t = trimBlanks(line);
+    if (t.empty() || t.front() == '#') return std::nullopt;
+    const std::string_view freq = firstWord(t);
+    const double receive = channelFrequency(freq, fs, lineNo, t, " is not a channel");
+    std::string_view rest = trimBlanks(t.substr(freq.size()));
+    double shift = 0;
+    const std::string_view word = firstWord(rest);
+    if (looksLikeShift(word, fs)) {
+        try {
+            shift = readDouble(word, fs);
+        } catch (const EOverflow& e) {
+            badLine(lineNo, e.message());
+        } catch (const EConvertError&) {
+            badLine(lineNo, quoted(t) + " is not a channel");
+        }
+        rest = trimBlanks(rest.substr(word.size()));
+    }
+    return withShift(receive, shift, cellText(rest), lineNo);
+}
+
+// ---- CHIRP's CSV --------------------------------------------------------------------------
+
+// libcsv calls back per field and per row end. The callbacks only note what they get (no
+// exception may pass through the C library); the rows are read once csv_parse returns.
+class CsvRows {
+public:
+    CsvRows() { csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI); }
+    ~CsvRows() { csv_free(&parser_); }
+    CsvRows(const CsvRows&) = delete;
+    CsvRows& operator=(const CsvRows&) = delete;
+
+    // Keeps the fields at these indices (the header's columns); all fields while `header`.
+    std::array<long, kColumns> index{-1, -1, -1, -1};
+    bool header = true;
+
+    // Feeds one line and its line end. False when it is no CSV or memory ran out.
+    bool feed(std::string_view line) {
+        rowDone_ = false;
+        if (csv_parse(&parser_, line.data(), line.size(), onField, onRow, this) != line.size())
+            return false;
+        if (csv_parse(&parser_, "\n", 1, onField, onRow, this) != 1) return false;
+        return !failed_;
+    }
+    // Ends the input; false when a quoted field was left open.
+    bool finish() { return csv_fini(&parser_, onField, onRow, this) == 0 && !failed_; }
+
+    bool rowDone() const { return rowDone_; }
+    // The row just ended: the kept fields (empty when the row had none there), and in header
+    // mode every field's text.
+    const std::array<std::string, kColumns>& values() const { return values_; }
+    const std::vector<std::string>& names() const { return names_; }
+    std::size_t fieldCount() const { return fieldCount_; }
+    void nextRow() {
+        for (std::string& v : values_) v.clear();
+        names_.clear();
+        field_ = 0;
+        fieldCount_ = 0;
+        rowDone_ = false;
+    }
+
+private:
+    static void onField(void* s, std::size_t len, void* data) noexcept {
+        auto* self = static_cast<CsvRows*>(data);
+        const std::string_view text(s ? static_cast<const char*>(s) : "", s ? len : 0);
+        try {
+            if (self->header) {
+                // A header of thousands of columns is no CHIRP header: keep a few names.
+                if (self->names_.size() < 64) self->names_.emplace_back(text);
+            } else {
+                for (std::size_t c = 0; c < kColumns; ++c) {
+                    if (self->index[c] == static_cast<long>(self->field_))
+                        self->values_[c].assign(text);
+                }
+            }
+        } catch (...) {
+            self->failed_ = true;
+        }
+        ++self->field_;
+        ++self->fieldCount_;
+    }
+    static void onRow(int, void* data) noexcept {
+        auto* self = static_cast<CsvRows*>(data);
+        self->rowDone_ = true;
+        self->field_ = 0;
+    }
+
+    csv_parser parser_{};
+    std::array<std::string, kColumns> values_;
+    std::vector<std::string> names_;
+    std::size_t field_ = 0;
+    std::size_t fieldCount_ = 0;
+    bool rowDone_ = false;
+    bool failed_ = false;
+};
+
+std::optional<Column> knownColumn(std::string_view name) {
+    if (equalsIgnoringCase(trimBlanks(name), "location")) return kColumns;  // known, not read
+    return columnNamed(trimBlanks(name));
+}
+
+std::optional<FinderChannel> chirpChannel(const std::array<std::string, kColumns>& v,
+                                          int64_t lineNo) {
+    static const TFormatSettings kFullStop;  // CHIRP writes its numbers so in every locale
+    const std::string_view freqText = trimBlanks(v[kFrequency]);
+    const std::string_view duplex = trimBlanks(v[kDuplex]);
+    const std::string_view offsetText = trimBlanks(v[kOffset]);
+    const std::string_view nameText = v[kName];
+    // A row with nothing in the columns read (a blank line) holds no channel.
+    if (freqText.empty() && duplex.empty() && offsetText.empty() && trimBlanks(nameText).empty())
+        return std::nullopt;
+    const double receive =
+        channelFrequency(freqText, kFullStop, lineNo, freqText, " is not a channel frequency");
+    auto offset = [&] {
+        try {
+            return readDouble(offsetText, kFullStop);
+        } catch (const EOverflow& e) {
+            badLine(lineNo, e.message());
+        } catch (const EConvertError&) {
+            badLine(lineNo, "Offset " + quoted(offsetText) + " is not a number of MHz");
+        }
+    };
+    std::string name = cellText(nameText);
+    if (duplex.empty()) return withShift(receive, 0, std::move(name), lineNo);
+    if (duplex == "+") return withShift(receive, offset(), std::move(name), lineNo);
+    if (duplex == "-") return withShift(receive, -offset(), std::move(name), lineNo);
+    if (equalsIgnoringCase(duplex, "split")) {
+        FinderChannel c = withShift(receive, 0, std::move(name), lineNo);
+        c.transmit = offset();
+        return c;
+    }
+    if (equalsIgnoringCase(duplex, "off")) {
+        FinderChannel c = withShift(receive, 0, std::move(name), lineNo);
+        c.transmits = false;
+        return c;
+    }
+    badLine(lineNo, "Duplex " + quoted(duplex) + " is not +, -, split, off or empty");
+}
+
+void readChirp(TextLines& lines, std::string_view headerLine, std::vector<FinderChannel>& out) {
+    CsvRows rows;
+    if (!rows.feed(headerLine) || !rows.rowDone()) badLine(1, quoted(headerLine) + " is not CSV");
+    for (std::size_t i = 0; i < rows.names().size(); ++i) {
+        const std::optional<Column> c = columnNamed(trimBlanks(rows.names()[i]));
+        if (c && rows.index[*c] < 0) rows.index[*c] = static_cast<long>(i);
+    }
+    if (rows.index[kFrequency] < 0) badLine(1, "the CHIRP header has no Frequency column");
+    rows.header = false;
+    rows.nextRow();
+
+    std::string line;
+    bool midRow = false;  // a quoted field goes on over the line end
+    int64_t rowStart = 0;
+    while (lines.next(line)) {
+        if (!midRow) {
+            if (trimBlanks(line).empty()) continue;
+            rowStart = lines.lineNo();
+        }
+        if (!rows.feed(line)) badLine(lines.lineNo(), quoted(trimBlanks(line)) + " is not CSV");
+        midRow = !rows.rowDone();
+        if (midRow) continue;
+        if (std::optional<FinderChannel> c = chirpChannel(rows.values(), rowStart))
+            out.push_back(std::move(*c));
+        rows.nextRow();
+    }
+    // Every line fed ends a row unless a quoted field is still open at its end.
+    if (!rows.finish() || midRow)
+        badLine(rowStart, "a quoted field opened on this line is not closed");
+}
+
+}  // namespace
+
+bool isChirpHeader(std::string_view line) {
+    CsvRows rows;
+    if (!rows.feed(line) || !rows.rowDone() || rows.fieldCount() < 2) return false;
+    int known = 0;
+    for (const std::string& name : rows.names()) {
+        if (knownColumn(name)) ++known;
+    }
+    return known >= 2;
+}
+
+std::vector<FinderChannel> readChannelList(TextLines& lines, const TFormatSettings& fs) {
+    std::vector<FinderChannel> out;
+    std::string line;
+    if (lines.next(line)) {
+        if (isChirpHeader(line)) {
+            readChirp(lines, line, out);
+        } else {
+            do {
+                if (std::optional<FinderChannel> c = plainChannel(line, lines.lineNo(), fs))
+                    out.push_back(std::move(*c));
+            } while (lines.next(line));
+        }
+    }
+    if (out.empty()) throw FinderFileError(0, "the list holds no channel");
+    return out;
+}
+
+}  // namespace xtal

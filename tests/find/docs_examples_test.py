@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Runs the command-line examples of the help pages, the README and the manual page as they
+are shown, and compares what the built xtalplan-cli prints with what the page shows.
+
+  docs_examples_test.py CLI REPO_ROOT
+
+An example is a line "$ COMMAND" in a <pre> block of a help page, in an indented block of
+the README or in an .EX block of the manual page, and the lines under it up to the next
+"$ " or the block's end are what it prints (standard output, then standard error). The
+pages line columns up with spaces where the program writes tabs, so runs of blanks compare
+as one; a line "..." stands for the rest of the output. The installed example files are
+the ones in help/, and the commands run in a scratch folder. An example that shows no
+output only shows how a command is written, and is not run.
+"""
+import html
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+cli, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+examples_dir = "/usr/share/doc/xtalplan/examples"
+help_dir = os.path.join(root, "help")
+
+
+def html_blocks(text):
+    for block in re.findall(r"<pre>\n?(.*?)</pre>", text, re.S):
+        yield [html.unescape(re.sub(r"<[^>]+>", "", l)) for l in block.split("\n")]
+
+
+def readme_blocks(text):
+    block = []
+    for line in text.split("\n") + [""]:
+        if line.startswith("    "):
+            block.append(line[4:])
+        elif line.strip() == "" and block:
+            block.append("")
+        else:
+            if block:
+                yield block
+            block = []
+
+
+def man_blocks(text):
+    for block in re.findall(r"^\.EX\n(.*?)^\.EE", text, re.S | re.M):
+        lines = []
+        for l in block.split("\n"):
+            l = l.replace("\\-", "-").replace("\\e", "\\").replace("\\(aq", "'")
+            l = l.replace("\\&", "")
+            lines.append(l)
+        yield lines
+
+
+def examples(blocks):
+    for block in blocks:
+        current = None
+        for line in block:
+            if line.startswith("$ "):
+                if current:
+                    yield current
+                current = (line[2:], [])
+            elif current is not None:
+                current[1].append(line)
+        if current:
+            yield current
+
+
+def words(line):
+    return " ".join(line.split())
+
+
+def run(command, work):
+    command = command.replace("build/src/cli/xtalplan-cli", "xtalplan-cli")
+    command = command.replace(examples_dir, help_dir)
+    env = dict(os.environ, PATH=work + "/bin:" + os.environ["PATH"], LC_ALL="C")
+    p = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True)
+    out = (p.stdout + p.stderr).decode("utf-8", "replace").replace(help_dir, examples_dir)
+    return out.split("\n")
+
+
+def matches(shown, got):
+    shown = [l for l in shown]
+    while shown and shown[-1].strip() == "":
+        shown.pop()
+    got = [l for l in got]
+    while got and got[-1].strip() == "":
+        got.pop()
+    for i, want in enumerate(shown):
+        if want.strip() == "...":
+            return True
+        if i >= len(got) or words(want) != words(got[i]):
+            return False
+    return len(got) == len(shown)
+
+
+pages = [(os.path.join(root, "help", name), html_blocks)
+         for name in sorted(os.listdir(os.path.join(root, "help"))) if name.endswith(".html")]
+pages += [(os.path.join(root, "README.md"), readme_blocks),
+          (os.path.join(root, "packaging", "xtalplan-cli.1"), man_blocks)]
+
+failed = 0
+count = 0
+with tempfile.TemporaryDirectory() as work:
+    os.mkdir(work + "/bin")
+    os.symlink(cli, work + "/bin/xtalplan-cli")
+    for path, blocks in pages:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for command, shown in examples(blocks(text)):
+            if not any(l.strip() for l in shown) and not command.startswith(("printf", "cat >")):
+                continue
+            count += 1
+            got = run(command, work)
+            name = "%s: $ %s" % (os.path.relpath(path, root), command)
+            if matches(shown, got):
+                print("ok   " + name)
+            else:
+                failed += 1
+                print("FAIL " + name)
+                print("  shown: " + "\n         ".join(shown))
+                print("  got:   " + "\n         ".join(got))
+print("%d passed, %d failed" % (count - failed, failed))
+sys.exit(1 if failed or count == 0 else 0)

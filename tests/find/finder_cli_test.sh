@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# xtalplan-cli's finder with crystal boxes and channel lists: what it prints, what it says on
+# standard error and its exit status, byte for byte, for good files, bad files and options
+# that make no sense.
+set -u
+cli=$1
+fail=0
+T=$'\t'
+TRY="Try 'xtalplan-cli --help'."
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+check() { # name, expected stdout, expected stderr, expected status, args...
+  local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
+  local out err rc
+  out=$("$cli" "$@" 2>"$tmp/err"; echo "x$?"); rc=${out##*x}; out=${out%x*}
+  err=$(cat "$tmp/err")
+  if [[ $out != "$want_out" || $err != "$want_err" || $rc != "$want_rc" ]]; then
+    echo "FAIL $name"; echo " out: $(printf %q "$out")"; echo " err: $(printf %q "$err")"; echo " rc: $rc"
+    fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+printf '\xef\xbb\xbf# a box\r\n11.9726 MHz  Town TX\r\n\r\n12778.1 kc\tFT-243\r\n' > "$tmp/box.txt"
+printf 'Location,Name,Frequency,Duplex,Offset,Tone\r\n0,"Town, RPT",438.612500,-,7.600000,Tone\r\n1,Beacon,432.910000,off,0.000000,\r\n' > "$tmp/radio.csv"
+printf '438,6125 -7,6 Town\n' > "$tmp/comma.txt"
+
+# ---- Good files ------------------------------------------------------------------------------
+check csv-needs "Name,Channel,Multiplier,Role,XTAL Freq"$'\r\n'"\"Town, RPT\",431.0125,36,TX Freq,11.972569"$'\r\n'"\"Town, RPT\",438.6125,36,RX 21.4 Low,11.589236"$'\r\n'"\"Town, RPT\",438.6125,36,RX 21.4 High,12.778125"$'\r\n'"Beacon,432.91,36,RX 21.4 Low,11.430833"$'\r\n'"Beacon,432.91,36,RX 21.4 High,12.619722"$'\r\n' "" 0 \
+  --channels "$tmp/radio.csv" -m 36 --if 21.4 --format csv
+check matches "Town, RPT${T}438.6125${T}12778.1 kc${T}36${T}RX 21.4 High${T}438.612${T}-0.900${T}+1.96${T}FT-243
+Town, RPT${T}431.0125${T}11.9726 MHz${T}36${T}TX Freq${T}431.014${T}+1.100${T}-2.55${T}Town TX"$'\n' "" 0 \
+  --channels "$tmp/radio.csv" -m 36 --if 21.4 --file "$tmp/box.txt"
+check json-comma '{"name":"Town","channel":431.0125,"multiplier":36,"role":"TX Freq","crystal":11.972569}
+{"name":"Town","channel":438.6125,"multiplier":36,"role":"RX 21.4 Low","crystal":11.589236}
+{"name":"Town","channel":438.6125,"multiplier":36,"role":"RX 21.4 High","crystal":12.778125}'$'\n' "" 0 \
+  --decimal-separator , --channels "$tmp/comma.txt" -m 36 --if 21,4 --format json
+check stdin-box "Town, RPT${T}431.0125${T}11.9726 MHz${T}36${T}TX Freq${T}431.014${T}+1.100${T}-2.55${T}Town TX"$'\n' "" 0 \
+  --channels "$tmp/radio.csv" -m 36 --if 10.7 --file - < "$tmp/box.txt"
+check repeats-once "12${T}TX Freq${T}12.125000
+12${T}RX 10.7 low${T}11.233333
+12${T}RX 10.7 High${T}13.016667"$'\n' "" 0 --find 145.5 -m 12,12 --if 10.7,10.7
+check shift-past-zero "1${T}RX 10.7 High${T}15.700000${T}5"$'\n' \
+  "xtalplan-cli: warning: 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out" 0 \
+  --find 5 --shift -10 -m 1 --if 10.7
+printf '5 -10 Low\n145.5 S20\n' > "$tmp/low.txt"
+check list-shift-past-zero "Low${T}5${T}1${T}RX 10.7 High${T}15.700000
+S20${T}145.5${T}1${T}TX Freq${T}145.500000
+S20${T}145.5${T}1${T}RX 10.7 low${T}134.800000
+S20${T}145.5${T}1${T}RX 10.7 High${T}156.200000"$'\n' \
+  "xtalplan-cli: $tmp/low.txt:1: warning: Low 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out" 0 \
+  --channels "$tmp/low.txt" -m 1 --if 10.7
+check ceiling-tolerance "" "" 0 --find 145.5 -m 1 --if 10.7 -t 100000 --file "$tmp/box.txt"
+
+# ---- Bad files: status 1, the file, the line and the text --------------------------------------
+printf '16.1667\n# 2 m\n12,x5\n' > "$tmp/bad-box.txt"
+check bad-box-line "" "xtalplan-cli: $tmp/bad-box.txt:3: '12,x5' is not a crystal frequency." 1 --find 145.5 --file "$tmp/bad-box.txt"
+check bad-box-overflow "" "xtalplan-cli: -:1: Floating point overflow." 1 --find 145.5 --file - <<< "1e400"
+printf '438.65 -7.6 A\n438.x65\n' > "$tmp/bad-list.txt"
+check bad-list-line "" "xtalplan-cli: $tmp/bad-list.txt:2: '438.x65' is not a channel." 1 --channels "$tmp/bad-list.txt"
+printf 'Location,Name,Duplex,Offset\n0,A,,0\n' > "$tmp/nofreq.csv"
+check no-frequency-column "" "xtalplan-cli: $tmp/nofreq.csv:1: the CHIRP header has no Frequency column." 1 --channels "$tmp/nofreq.csv"
+printf '# nothing yet\n\n' > "$tmp/empty.txt"
+check no-channel "" "xtalplan-cli: $tmp/empty.txt: the list holds no channel." 1 --channels "$tmp/empty.txt"
+check channel-list-missing "" "xtalplan-cli: $tmp/none.txt: The specified file was not found." 1 --channels "$tmp/none.txt"
+check box-missing "" "xtalplan-cli: $tmp/none.txt: The specified file was not found." 1 --channels "$tmp/radio.csv" --file "$tmp/none.txt"
+check box-folder "" "xtalplan-cli: $tmp: I/O error 21." 1 --find 145.5 --file "$tmp"
+check overflow "" "xtalplan-cli: --multiplier: Floating point overflow." 1 --find 145.5 -m 1e-320
+
+# ---- Usage errors: status 2 -------------------------------------------------------------------
+check find-and-channels "" "xtalplan-cli: give --find or --channels, not both"$'\n'"$TRY" 2 --find 145.5 --channels "$tmp/radio.csv"
+check channels-and-crystals "" "xtalplan-cli: give crystals or --channels, not both"$'\n'"$TRY" 2 --channels "$tmp/radio.csv" 36.8
+check channels-shift "" "xtalplan-cli: --shift does not apply to --channels: the list gives each shift"$'\n'"$TRY" 2 --channels "$tmp/radio.csv" --shift -7.6
+check channels-lower "" "xtalplan-cli: --lower does not apply to --channels"$'\n'"$TRY" 2 --channels "$tmp/radio.csv" -l 400
+check channels-tolerance "" "xtalplan-cli: --tolerance applies only to --channels with --file"$'\n'"$TRY" 2 --channels "$tmp/radio.csv" -t 5
+check both-stdin "" "xtalplan-cli: --channels and --file cannot both read standard input"$'\n'"$TRY" 2 --channels - --file -
+check channel-zero "" "xtalplan-cli: --find takes a channel above 0 MHz"$'\n'"$TRY" 2 --find 0
+check channel-negative "" "xtalplan-cli: --find takes a channel above 0 MHz"$'\n'"$TRY" 2 --find -145.5
+check above-ceiling "" "xtalplan-cli: --tolerance takes at most 100000 ppm"$'\n'"$TRY" 2 --find 145.5 -t 100001 --file "$tmp/box.txt"
+
+exit $fail
