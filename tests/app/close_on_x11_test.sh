@@ -40,7 +40,7 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
 # The caller's sanitizer options stay; leaks are looked for, the system's one suppressed.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp:print_suppressions=0"
 
 mkdir "$work/empty"
 (cd "$work/empty" && exec "$app") >"$work/app.log" 2>&1 &

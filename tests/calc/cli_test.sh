@@ -146,7 +146,9 @@ for case in "0065|e|an exponent letter" "0009|\\t|a control character"; do
      [[ $(LOCPATH=$tmp/loc LC_ALL=xx_U$code.UTF-8 locale -k decimal_point 2>/dev/null) == 'decimal_point="."' ]]; then
     echo "FAIL locale U+$code: localedef cannot make it (the locales package gives $src)"; fail=1; continue
   fi
-  pre=(env "LOCPATH=$tmp/loc" "LC_ALL=xx_U$code.UTF-8")
+  # In the sanitizer build: the C library keeps what LOCPATH made it allocate (tests/lsan.supp).
+  pre=(env "LOCPATH=$tmp/loc" "LC_ALL=xx_U$code.UTF-8"
+       "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../lsan.supp:print_suppressions=0")
   check "locale-refused U+$code" "" "xtalplan-cli: the locale 'xx_U$code.UTF-8' has '$shown' as its decimal separator: $why cannot be the decimal separator; give one with --decimal-separator"$'\n'"$TRY" 2 36.8
   check "locale-overridden U+$code" "36.8${T}441.6${T} N/A ${T}430.9${T} N/A ${T} N/A "$'\n' "" 0 --decimal-separator . 36.8
   pre=()
