@@ -88,7 +88,11 @@ case ${1:-} in
     if [[ ${CI:-} == true || ${XTAL_FULL:-} == 1 ]]; then
       # The whole suite again under AddressSanitizer and UBSan.
       configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DXTAL_WERROR=ON -DXTAL_SANITIZE=ON -DXTAL_BENCH=OFF
-      ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+      # Leaks inside system libraries (libdbus, glibc) are suppressed by name, so that any
+      # leak report is one of ours; quietly, since tests compare standard error.
+      ASAN_OPTIONS=detect_leaks=1 \
+        LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
+        run_tests build-asan
       # Each libFuzzer target for 30 seconds on its seed corpus; a finding fails the run.
       fuzz/run.sh 30
     fi

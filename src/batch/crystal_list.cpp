@@ -201,6 +201,7 @@ CrystalListReader CrystalListReader::fromDescriptor(int fd, const std::string& n
     r.ownsFd_ = false;
     r.path_ = name;
     r.remaining_ = UINT64_MAX;  // a stream has no size: it ends when a read gives nothing
+    r.stream_ = true;
     r.maxLineText_ = kMaxStreamLineText;
     r.block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
     r.data_ = r.block_.get();
@@ -236,7 +237,9 @@ CrystalListReader::CrystalListReader(CrystalListReader&& other) noexcept
       remaining_(std::exchange(other.remaining_, 0)),
       maxLineText_(other.maxLineText_),
       ended_(std::exchange(other.ended_, true)),
-      endedAtEmpty_(std::exchange(other.endedAtEmpty_, false)) {}
+      endedAtEmpty_(std::exchange(other.endedAtEmpty_, false)),
+      stream_(other.stream_),
+      beforeStreamRead_(std::move(other.beforeStreamRead_)) {}
 
 CrystalListReader& CrystalListReader::operator=(CrystalListReader&& other) noexcept {
     if (this != &other) {
@@ -252,6 +255,8 @@ CrystalListReader& CrystalListReader::operator=(CrystalListReader&& other) noexc
         maxLineText_ = other.maxLineText_;
         ended_ = std::exchange(other.ended_, true);
         endedAtEmpty_ = std::exchange(other.endedAtEmpty_, false);
+        stream_ = other.stream_;
+        beforeStreamRead_ = std::move(other.beforeStreamRead_);
     }
     return *this;
 }
@@ -275,6 +280,7 @@ bool CrystalListReader::fill() {
     if (fd_ < 0 || remaining_ == 0) return false;
     const std::size_t want =
         remaining_ < kBlockSize ? static_cast<std::size_t>(remaining_) : kBlockSize;
+    if (stream_ && beforeStreamRead_) beforeStreamRead_();
     ssize_t n;
     do {
         n = ::read(fd_, block_.get(), want);
@@ -359,6 +365,18 @@ int64_t CrystalListReader::countUnreadLines() {
     return count;
 }
 
+std::optional<uint64_t> CrystalListReader::bytesAfterEnd() const {
+    const uint64_t buffered = end_ - pos_;
+    if (!block_) return buffered;                // a list in memory
+    if (fd_ < 0) return std::nullopt;            // closed
+    if (!stream_) return remaining_ + buffered;  // the size at opening, less what was read
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return std::nullopt;
+    return (st.st_size > at ? static_cast<uint64_t>(st.st_size - at) : 0) + buffered;
+}
+
 void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, ResultsTable& table,
                     ListRunState& state, const TFormatSettings& fs,
                     const RowAppendedFn& onRowAppended) {
@@ -367,7 +385,7 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
     state.lineNo = 0;
     state.rowsAppended = 0;
     state.emptyLineNo = 0;
-    state.unreadLines = 0;
+    state.bytesAfterEnd.reset();
 
     // The band, multiplier and mode stay the same for the whole run: read them once. A bad
     // one still surfaces at the first line, after that line's crystal text, as it would.
@@ -397,7 +415,7 @@ void runCrystalList(CrystalListReader& reader, const ListRunSettings& settings, 
     }
     if (reader.endedAtEmptyLine()) {
         state.emptyLineNo = lineNo + 1;
-        if (state.countUnread) state.unreadLines = reader.countUnreadLines();
+        state.bytesAfterEnd = reader.bytesAfterEnd();
     }
     reader.close();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,10 +73,10 @@ public:
     static CrystalListReader fromBytes(std::string_view bytes);
 
     // A list read as a stream, for the command line: a pipe, a FIFO, a terminal, standard
-    // input. It is read to its end (no size taken at opening), with the same line rules
-    // and lines of at most kMaxStreamLineText bytes, since a stream such as /dev/zero may
-    // never bring a line end. openStream opens `path` (waiting for a FIFO's writer, as any
-    // reader of a FIFO does) and refuses directories (21) and block devices
+    // input. It is read up to the end of the list (no size taken at opening), with the same
+    // line rules and lines of at most kMaxStreamLineText bytes, since a stream such as
+    // /dev/zero may never bring a line end. openStream opens `path` (waiting for a FIFO's
+    // writer, as any reader of a FIFO does) and refuses directories (21) and block devices
     // (kNotRegularFileError); fromDescriptor reads an open descriptor, left open at the end
     // (standard input), `name` standing for it in error messages.
     static CrystalListReader openStream(const std::string& path);
@@ -105,7 +106,20 @@ public:
     // After the list ended at an empty line: reads on to the end of the input (the end of the
     // file or a Ctrl-Z) and counts the lines with text that the list leaves unread, so that
     // a front end can tell the user. Lines too long to read end the count. 0 otherwise.
+    // (The crystal finder's box, not the plan's list run: that reads nothing past its end.)
     int64_t countUnreadLines();
+
+    // After the end of the list, before close(): how many bytes of the input follow it,
+    // known without reading them: exactly for a list in memory, from the size for a
+    // regular file (also one given as a descriptor, such as standard input redirected from
+    // a file). Nothing for a pipe, a FIFO or a terminal, whose rest only reading could tell.
+    std::optional<uint64_t> bytesAfterEnd() const;
+
+    // Called before each read of a stream, a read that may wait for its writer for as long
+    // as the writer likes: a front end writes out what it has first, so the rows of the
+    // lines already read never wait behind a slow or stalled producer. What it throws
+    // leaves nextLine.
+    void setBeforeStreamRead(std::function<void()> fn) { beforeStreamRead_ = std::move(fn); }
 
     // Closes the file now (the destructor does it otherwise). Lines are not read after.
     void close() noexcept;
@@ -136,6 +150,8 @@ private:
     std::size_t maxLineText_ = kMaxLineText;
     bool ended_ = false;
     bool endedAtEmpty_ = false;
+    bool stream_ = false;  // read until a read gives nothing; no size
+    std::function<void()> beforeStreamRead_;
 };
 
 // ---- The run -------------------------------------------------------------------------
@@ -158,11 +174,10 @@ struct ListRunState {
     bool anyResults = false;            // `fields` hold results of this run
     int64_t lineNo = 0;                 // number (from 1) of the line in `crystal`, 0: none
     int64_t rowsAppended = 0;           // rows this run added to the table
-    // When the list ended at an empty line: its number, and (if countUnread was set before
-    // the run) how many lines with text came after it and were not read.
-    bool countUnread = false;
+    // When the list ended at an empty line: its number, and how many bytes of the input
+    // follow it unread, where the input's size tells (CrystalListReader::bytesAfterEnd).
     int64_t emptyLineNo = 0;
-    int64_t unreadLines = 0;
+    std::optional<uint64_t> bytesAfterEnd;
 };
 
 // Called after each row a line appended, with the row's number. The callback may read the

@@ -3,10 +3,12 @@
 
 namespace xtal {
 
+bool errorBoxAddsFullStop(std::string_view message) {
+    return !message.empty() && static_cast<unsigned char>(message.back()) > '.';
+}
+
 std::string errorBoxText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        return message + '.';
-    }
+    if (errorBoxAddsFullStop(message)) return message + '.';
     return message;
 }
 

@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace xtal {
 
@@ -10,10 +12,14 @@ namespace xtal {
 // (before the full-stop rule of errorBoxText is applied).
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The message is held once, here, and what() reads it: a message quoting a line of a
+    // hundred megabytes must not be kept twice (runtime_error would keep its own copy).
+    explicit Error(std::string message)
+        : std::runtime_error(std::string()), message_(std::move(message)) {}
     // The whole message: what() stops at the first NUL, and a line read from a file may
     // hold NUL bytes.
     const std::string& message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     std::string message_;
@@ -36,7 +42,7 @@ public:
 // or the system's own errno for anything else.
 class EInOutError : public Error {
 public:
-    EInOutError(int code, const std::string& message) : Error(message), ErrorCode(code) {}
+    EInOutError(int code, std::string message) : Error(std::move(message)), ErrorCode(code) {}
     int ErrorCode;
 };
 
@@ -55,5 +61,7 @@ public:
 // The text an error box shows for a message: a full stop is appended when the last
 // character's code lies above that of the full stop (so "x" gets one, "x." or "x)" not).
 std::string errorBoxText(const std::string& message);
+// Whether that rule appends the full stop to the message.
+bool errorBoxAddsFullStop(std::string_view message);
 
 }  // namespace xtal

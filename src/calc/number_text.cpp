@@ -12,8 +12,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <utility>
 
 #include "errors.h"
 #include "fp_env.h"
@@ -66,6 +69,28 @@ char32_t localeDecimalSeparator() {
     }
     freelocale(loc);
     return result;
+}
+
+std::string localeNumericName() {
+    // The order in which the C library looks for the numeric category's locale.
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return value;
+    }
+    return "C";
+}
+
+const char* decimalSeparatorFault(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return "a control character";
+    if (c >= U'0' && c <= U'9') return "a digit";
+    if (c == U'+' || c == U'-') return "a sign";
+    if (c == U'e' || c == U'E') return "an exponent letter";
+    // The blanks of Unicode: tools that split a row at white space split at these too.
+    if (c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+        c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000)
+        return "a blank";
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return "no character";
+    return nullptr;
 }
 
 namespace {
@@ -173,12 +198,23 @@ bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out
 }  // namespace
 
 long double StrToFloat(std::string_view text, const TFormatSettings& fs) {
-    ExtendedScope scope;
     long double value = 0.0L;
-    if (!parseNumber(text, fs, value)) {
-        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    if (!TryStrToFloat(text, value, fs)) {
+        // Built in one piece: the text may be a line of megabytes.
+        constexpr std::string_view kTail = "' is not a valid floating point value";
+        std::string message;
+        message.reserve(1 + text.size() + kTail.size());
+        message += '\'';
+        message += text;
+        message += kTail;
+        throw EConvertError(std::move(message));
     }
     return value;
+}
+
+bool TryStrToFloat(std::string_view text, long double& value, const TFormatSettings& fs) {
+    ExtendedScope scope;
+    return parseNumber(text, fs, value);
 }
 
 double storeDouble(long double value) {

@@ -26,8 +26,23 @@ extern TFormatSettings FormatSettings;
 // locale data): one character, or "." when the locale gives none or a longer one.
 char32_t localeDecimalSeparator();
 
+// The name of the locale localeDecimalSeparator reads: LC_ALL, LC_NUMERIC or LANG, the first
+// that is set, else "C".
+std::string localeNumericName();
+
+// Why `c` cannot be the decimal separator of rows that people and programs read back, or
+// nullptr when it can be. A digit, a sign or an exponent letter would read as part of the
+// number ("28e7" for 28.7), a blank or a control character (a tab, a line end) would split
+// the row: "a digit", "a sign", "an exponent letter", "a blank", "a control character".
+const char* decimalSeparatorFault(char32_t c);
+
 // Reads a number; throws EConvertError "'<text>' is not a valid floating point value".
 long double StrToFloat(std::string_view text, const TFormatSettings& fs = FormatSettings);
+
+// StrToFloat without the error: false when the text is no number, `value` then unchanged.
+// For asking whether a text reads without building a message that quotes all of it.
+bool TryStrToFloat(std::string_view text, long double& value,
+                   const TFormatSettings& fs = FormatSettings);
 
 // Stores an extended value as a double, rounded to nearest; throws EOverflow
 // "Floating point overflow" when the magnitude lies beyond the largest double.

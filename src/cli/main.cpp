@@ -16,6 +16,7 @@
 #include "channel_list.h"
 #include "crystal_finder.h"
 #include "crystal_list.h"
+#include "display_text.h"
 #include "errors.h"
 #include "finder_rows.h"
 #include "finder_search.h"
@@ -112,21 +113,29 @@ void putLine(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// What goes to standard error quotes the input (a line, an argument, a path): shown through
+// displayText, so no byte of it reaches the terminal as a control and no line floods it.
+std::string shown(std::string_view text) {
+    return xtal::displayText(text);
+}
+
 // The error's message as the error box shows it, after its context ("PATH:LINE", "--lower",
 // nothing for a crystal given as an argument).
 void reportError(const std::string& context, const xtal::Error& e) {
     std::string line = std::string(kName) + ": ";
-    if (!context.empty()) line += context + ": ";
-    line += xtal::errorBoxText(e.message()) + "\n";
-    putLine(line);
+    if (!context.empty()) line += shown(context) + ": ";
+    line += shown(e.message());
+    if (xtal::errorBoxAddsFullStop(e.message())) line += '.';
+    putLine(line + "\n");
 }
 
 int usageError(const std::string& why) {
-    putLine(std::string(kName) + ": " + why + "\nTry '" + kName + " --help'.\n");
+    putLine(std::string(kName) + ": " + shown(why) + "\nTry '" + kName + " --help'.\n");
     return 2;
 }
 
-// Decodes exactly one UTF-8 code point; 0 when the text is anything else.
+// Decodes exactly one UTF-8 code point; 0 when the text is anything else (an overlong form
+// or a surrogate included: "\xC0\xAE" is no full stop).
 char32_t singleCodePoint(std::string_view s) {
     if (s.empty()) return 0;
     const auto b0 = static_cast<unsigned char>(s[0]);
@@ -142,12 +151,42 @@ char32_t singleCodePoint(std::string_view s) {
         if ((b >> 6) != 2) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
+    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return cp;
 }
 
+// The separator's text, for messages.
+std::string separatorText(char32_t c) {
+    xtal::TFormatSettings fs;
+    fs.setDecimalSeparator(c);
+    return std::string(fs.separator());
+}
+
+// The decimal separator of the rows: the option's, else the locale's. A character that would
+// corrupt a row (28e7 for 28.7, a tab or a line end inside a row) is a usage error; returns
+// -1 to go on, else the exit status.
+int chooseSeparator(const std::optional<char32_t>& given) {
+    if (given) {
+        xtal::FormatSettings.setDecimalSeparator(*given);
+        return -1;
+    }
+    const char32_t sep = xtal::localeDecimalSeparator();
+    if (const char* fault = xtal::decimalSeparatorFault(sep)) {
+        return usageError("the locale '" + xtal::localeNumericName() + "' has '" +
+                          separatorText(sep) + "' as its decimal separator: " + fault +
+                          " cannot be the decimal separator; give one with --decimal-separator");
+    }
+    xtal::FormatSettings.setDecimalSeparator(sep);
+    return -1;
+}
+
+// Without the error's message, which would quote the whole text (a line of megabytes).
 bool readsAsNumber(std::string_view text) {
+    long double value = 0;
+    if (!xtal::TryStrToFloat(text, value)) return false;
     try {
-        xtal::readDouble(text);
+        xtal::storeDouble(value);
         return true;
     } catch (const xtal::Error&) {
         return false;
@@ -201,13 +240,19 @@ std::string lineContext(const std::string& path, int64_t lineNo) {
     return path + ":" + std::to_string(lineNo);
 }
 
-// A list ends at its first empty line, as the window's list run does; lines with text after
-// it would otherwise go unread without a word.
-void warnUnread(const std::string& path, int64_t emptyLineNo, int64_t unread) {
-    if (unread <= 0) return;
-    putLine(std::string(kName) + ": " + lineContext(path, emptyLineNo) +
-            ": warning: the list ends at this empty line; " + std::to_string(unread) +
-            (unread == 1 ? " line after it was" : " lines after it were") + " not read\n");
+// The plan's list ends at its first empty line and nothing after it is read: a stream may go
+// on for ever, or wait. What follows is told in bytes where the file's size gives them.
+void warnListEnd(const std::string& path, const xtal::ListRunState& state) {
+    if (state.emptyLineNo <= 0) return;
+    std::string rest = "anything after it was not read";
+    if (state.bytesAfterEnd) {
+        const uint64_t n = *state.bytesAfterEnd;
+        if (n == 0) return;
+        rest = std::to_string(n) + (n == 1 ? " byte after it was" : " bytes after it were") +
+               " not read";
+    }
+    putLine(std::string(kName) + ": " + shown(lineContext(path, state.emptyLineNo)) +
+            ": warning: the list ends at this empty line; " + rest + "\n");
 }
 
 // The plan for crystals given as arguments or for a list: returns the exit status.
@@ -228,9 +273,10 @@ int runPlan(const Options& o, Out& out) {
     if (o.file) {
         const xtal::ListRunSettings settings{o.lower, o.upper, o.multiplier, o.comboNo};
         xtal::ListRunState state;
-        state.countUnread = true;
         try {
             xtal::CrystalListReader reader = openList(*o.file);
+            // The rows so far go out before the run waits for more of a stream.
+            reader.setBeforeStreamRead([&out] { out.flush(); });
             // Rows are printed as they come and the table is emptied now and then, so a list
             // of any length runs in constant memory.
             xtal::runCrystalList(reader, settings, table, state, xtal::FormatSettings,
@@ -238,7 +284,7 @@ int runPlan(const Options& o, Out& out) {
                                      putRow(row);
                                      if (row >= 16384) xtal::ClearStringGrid(t);
                                  });
-            warnUnread(*o.file, state.emptyLineNo, state.unreadLines);
+            warnListEnd(*o.file, state);
         } catch (const xtal::EInOutError& e) {
             out.flush();
             reportError(*o.file, e);
@@ -377,8 +423,8 @@ void warnLeftOut(const Options& o, const xtal::CrystalFinder& finder) {
     for (const xtal::FinderLeftOut& left : finder.leftOut()) {
         const int64_t lineNo = finder.channels()[left.channel].lineNo;
         std::string line = std::string(kName) + ": ";
-        if (o.channels && lineNo > 0) line += lineContext(*o.channels, lineNo) + ": ";
-        putLine(line + "warning: " + left.text + "\n");
+        if (o.channels && lineNo > 0) line += shown(lineContext(*o.channels, lineNo)) + ": ";
+        putLine(line + "warning: " + shown(left.text) + "\n");
     }
 }
 
@@ -554,7 +600,13 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
                 break;
             case kOptSeparator: {
                 const char32_t sep = singleCodePoint(optarg);
-                if (sep == 0) return usageError("--decimal-separator takes one character");
+                if (sep == 0)
+                    return usageError(
+                        std::string("--decimal-separator takes one character, not '") + optarg +
+                        "'");
+                if (const char* fault = xtal::decimalSeparatorFault(sep))
+                    return usageError(std::string("--decimal-separator '") + optarg +
+                                      "': " + fault + " cannot be the decimal separator");
                 o.separator = sep;
                 break;
             }
@@ -630,16 +682,15 @@ int main(int argc, char** argv) {
     try {
         Options o;
         int status = parseOptions(argc, argv, o, out);
+        if (status < 0) status = chooseSeparator(o.separator);
         if (status < 0) {
-            xtal::FormatSettings.setDecimalSeparator(o.separator ? *o.separator
-                                                                 : xtal::localeDecimalSeparator());
             status = checkPlanMultiplier(o);
             if (status < 0) status = o.find || o.channels ? runFinder(o, out) : runPlan(o, out);
         }
         out.finish();
         return status;
     } catch (const WriteFailed& w) {
-        putLine(std::string(kName) + ": write error: " + std::strerror(w.err) + "\n");
+        putLine(std::string(kName) + ": write error: " + shown(std::strerror(w.err)) + "\n");
         return 1;
     }
 }

@@ -188,23 +188,42 @@ TEST(ListRun, LineNumberOfTheCrystalField) {
     EXPECT_EQ(state.lineNo, 2);
 }
 
-// The run says where an empty line ended the list, and counts what it left when asked.
+// The run says where an empty line ended the list and, from the file's size, how many bytes
+// follow it, read by nobody; an end at Ctrl-Z or at the end of the file reports nothing.
 TEST(ListRun, EmptyLineEndIsReported) {
+    constexpr std::size_t kBlock = CrystalListReader::kBlockSize;
+    // A first line that fills a read block up to its last byte or two (leading zeros keep it
+    // the number 36.8), so the empty line's line end meets the block's end.
+    const std::string toBlockEnd = std::string(kBlock - 6, '0') + "36.8\n";
+    const std::string after = std::string(3000, '7') + "\n";
+    struct Case {
+        const char* name;
+        std::string in;
+        int64_t emptyLineNo;
+        std::optional<uint64_t> bytesAfter;
+        int64_t rows;
+    };
+    const Case cases[] = {
+        {"lines after", "36.83333\n12.5\n\n37.2\n\nx\n", 3, 8, 1},
+        {"CR LF", "36.83333\r\n\r\n37.2\r\n", 2, 6, 1},
+        {"nothing after", "36.83333\n\n", 2, 0, 1},
+        {"the first line empty", "\n36.83333\n", 1, 9, 0},
+        {"end of the file", "36.83333\n", 0, std::nullopt, 1},
+        {"Ctrl-Z, then an empty line", "36.83333\n\x1a\n\n37.2\n", 0, std::nullopt, 1},
+        {"LF the block's last byte", toBlockEnd + "\n" + after, 2, after.size(), 1},
+        {"CR LF across the block's end", toBlockEnd + "\r\n" + after, 2, after.size(), 1},
+        {"in the second block", toBlockEnd + "36.83333\n\n" + after, 3, after.size(), 2},
+    };
     TempDir dir;
-    ResultsTable table = setUpTable();
-    ListRunState state;
-    const std::string path = dir.write("l.txt", "36.83333\n12.5\n\n37.2\n\nx\n");
-    EXPECT_EQ(run(path, {}, table, state).kind, Kind::None);
-    EXPECT_EQ(state.emptyLineNo, 3);
-    EXPECT_EQ(state.unreadLines, 0);  // not asked: nothing after the end is read
-    state.countUnread = true;
-    EXPECT_EQ(run(path, {}, table, state).kind, Kind::None);
-    EXPECT_EQ(state.emptyLineNo, 3);
-    EXPECT_EQ(state.unreadLines, 2);
-    EXPECT_EQ(state.rowsAppended, 1);
-    EXPECT_EQ(run(dir.write("l.txt", "36.83333\n"), {}, table, state).kind, Kind::None);
-    EXPECT_EQ(state.emptyLineNo, 0);
-    EXPECT_EQ(state.unreadLines, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultsTable table = setUpTable();
+        ListRunState state;
+        EXPECT_EQ(run(dir.write("l.txt", c.in), {}, table, state).kind, Kind::None);
+        EXPECT_EQ(state.emptyLineNo, c.emptyLineNo);
+        EXPECT_EQ(state.bytesAfterEnd, c.bytesAfter);
+        EXPECT_EQ(state.rowsAppended, c.rows);
+    }
 }
 
 // The committed fixture: three crystals with CR LF, the second showing nothing.

@@ -4,11 +4,12 @@ set -u
 cli=$1
 fail=0
 T=$'\t'
+pre=()  # a command the next checks run the program under, such as timeout
 check() { # name, expected stdout, expected stderr, expected status, args...
   local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
   local out err rc
   # One run gives all three, so a case may read standard input.
-  out=$("$cli" "$@" 2>/tmp/xtalplan-cli-err.$$; echo "x$?"); rc=${out##*x}; out=${out%x*}
+  out=$("${pre[@]}" "$cli" "$@" 2>/tmp/xtalplan-cli-err.$$; echo "x$?"); rc=${out##*x}; out=${out%x*}
   err=$(cat /tmp/xtalplan-cli-err.$$)
   if [[ $out != "$want_out" || $err != "$want_err" || $rc != "$want_rc" ]]; then
     echo "FAIL $name"; echo " out: $(printf %q "$out")"; echo " err: $(printf %q "$err")"; echo " rc: $rc"
@@ -30,13 +31,20 @@ check negative "-36.83333${T}-442${T}-431.3${T}-452.7${T}-420.6${T}-463.4"$'\n' 
 check dashdash "-1${T}-12${T}-1.3${T}-22.7${T}9.4${T}-33.4"$'\n' "" 0 --show-all -- -1
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 printf '36.83333\r\n\r\n37.2\r\n' > "$tmp/l.txt"
-# The list ends at its first empty line, as in the window; the lines after it are told about.
-check file-empty-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/l.txt:2: warning: the list ends at this empty line; 1 line after it was not read" 0 --file "$tmp/l.txt"
+# The list ends at its first empty line, as in the window, and nothing after it is read; what
+# follows is told in bytes where the file's size tells it, and stays unread on a stream.
+ENDS="warning: the list ends at this empty line;"
+check file-empty-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/l.txt:2: $ENDS 6 bytes after it were not read" 0 --file "$tmp/l.txt"
 printf '36.83333\n\n37.2\n\nx\n\n' > "$tmp/gaps.txt"
-check file-empty-lines-counted "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/gaps.txt:2: warning: the list ends at this empty line; 2 lines after it were not read" 0 --file "$tmp/gaps.txt"
+check file-empty-line-bytes "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/gaps.txt:2: $ENDS 9 bytes after it were not read" 0 --file "$tmp/gaps.txt"
+printf '36.83333\n\n\n' > "$tmp/one.txt"
+check file-empty-line-one-byte "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/one.txt:2: $ENDS 1 byte after it was not read" 0 --file "$tmp/one.txt"
 printf '36.83333\n\n\n\03237.2\n' > "$tmp/tail.txt"
-check file-empty-line-nothing-after "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "" 0 --file "$tmp/tail.txt"
-check file-empty-line-stdin "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: -:2: warning: the list ends at this empty line; 1 line after it was not read" 0 --file - < "$tmp/l.txt"
+check file-empty-line-ctrl-z-after "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/tail.txt:2: $ENDS 7 bytes after it were not read" 0 --file "$tmp/tail.txt"
+printf '36.83333\n\n' > "$tmp/last.txt"
+check file-empty-line-nothing-after "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "" 0 --file "$tmp/last.txt"
+check file-empty-line-stdin "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: -:2: $ENDS 6 bytes after it were not read" 0 --file - < "$tmp/l.txt"
+check file-empty-line-pipe "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n' "xtalplan-cli: -:2: $ENDS anything after it was not read" 0 --file - < <(cat "$tmp/l.txt")
 printf '36.83333\n12.5\n37.2\nx\n38\n' > "$tmp/bad.txt"
 check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
 check file-missing "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --file "$tmp/missing.txt"
@@ -60,7 +68,7 @@ check missing-value "" "xtalplan-cli: --multiplier needs a value"$'\n'"$TRY" 2 3
 check missing-value-short "" "xtalplan-cli: --file needs a value"$'\n'"$TRY" 2 -f
 check no-crystal "" "xtalplan-cli: no crystal frequency given"$'\n'"$TRY" 2 --header
 check bad-format "" "xtalplan-cli: --format takes tsv, csv or json"$'\n'"$TRY" 2 --format xml 1
-check bad-separator "" "xtalplan-cli: --decimal-separator takes one character"$'\n'"$TRY" 2 --decimal-separator ab 1
+check bad-separator "" "xtalplan-cli: --decimal-separator takes one character, not 'ab'"$'\n'"$TRY" 2 --decimal-separator ab 1
 check find-and-crystals "" "xtalplan-cli: give crystals or --find, not both"$'\n'"$TRY" 2 --find 442 36.8
 check negative-bare "-36.8${T}-441.6${T}-430.9${T}-452.3${T}-420.2${T}-463"$'\n' "" 0 -a -36.8
 check negative-after-option "-1${T}-12${T}-1.3${T}-22.7${T}9.4${T}-33.4"$'\n' "" 0 -a -m 12 -1
@@ -83,6 +91,87 @@ check ctx-find-line "" "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a crystal frequ
 check ctx-directory "" "xtalplan-cli: $tmp: I/O error 21." 1 --file "$tmp"
 printf '1\ny\n' > "$tmp/y.txt"
 check ctx-stdin-line "" "xtalplan-cli: -:2: 'y' $MSG" 1 --file - < "$tmp/y.txt"
+
+# ---- Hostile input -------------------------------------------------------------------------
+# A list on a stream ends at its empty line however the input goes on: an endless producer, or
+# one that waits for ever. The row comes out, the run ends at once with the warning.
+mkfifo "$tmp/go"
+ROW37="37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n'
+pre=(timeout 10)
+check stream-endless-after-end "$ROW" "xtalplan-cli: -:2: $ENDS anything after it was not read" 0 --file - < <(printf '36.83333\n\n'; yes 36.8)
+check stream-waits-after-end "$ROW" "xtalplan-cli: -:2: $ENDS anything after it was not read" 0 --file - < <(printf '36.83333\n\n'; read -r _ < "$tmp/go")
+echo > "$tmp/go"  # lets the waiting producer end
+check stream-endless-line-after-end "$ROW" "xtalplan-cli: -:2: $ENDS anything after it was not read" 0 --file - < <(printf '36.83333\n\n'; tr '\0' 7 < /dev/zero)
+pre=()
+# A slow producer: the row of the line it gave is out while it still waits.
+( printf '36.83333\n'; read -r _ < "$tmp/go"; printf '37.2\n' ) | "$cli" --file - > "$tmp/slow.out" 2>&1 &
+pid=$!
+for _ in $(seq 100); do [[ -s $tmp/slow.out ]] && break; sleep 0.1; done
+early=$(cat "$tmp/slow.out"; echo x)
+echo > "$tmp/go"
+wait $pid; rc=$?
+late=$(cat "$tmp/slow.out"; echo x)
+[[ $early == "${ROW}x" && $late == "$ROW${ROW37}x" && $rc == 0 ]] && echo "ok   stream slow producer" ||
+  { echo "FAIL stream slow producer: early=$(printf %q "$early") late=$(printf %q "$late") rc=$rc"; fail=1; }
+
+# Decimal separators that would corrupt a row: read as part of a number (28e7 for 28.7), or
+# splitting it (a tab, a line end, a blank). Each: the value as shown, and why.
+SEPS=(
+  "0|0|a digit" "5|5|a digit" "9|9|a digit" "+|+|a sign" "-|-|a sign"
+  "e|e|an exponent letter" "E|E|an exponent letter" " | |a blank"
+  $'\u00a0|\u00a0|a blank' $'\u2028|\u2028|a blank' $'\u3000|\u3000|a blank'
+  $'\t|\\t|a control character' $'\n|\\n|a control character' $'\r|\\r|a control character'
+  $'\x1b|\\x1b|a control character' $'\x7f|\\x7f|a control character'
+  $'\u0085|\\u0085|a control character'
+)
+for case in "${SEPS[@]}"; do
+  IFS='|' read -r -d '' value shown why <<< "$case"; why=${why%$'\n'}
+  check "separator-refused $(printf %q "$value")" "" "xtalplan-cli: --decimal-separator '$shown': $why cannot be the decimal separator"$'\n'"$TRY" 2 --decimal-separator "$value" 36.8
+done
+for case in "ab|ab" "|" $'\xc0\xae|\\xc0\\xae' $'\xff|\\xff' $'.\x1b|.\\x1b'; do
+  value=${case%%|*} shown=${case#*|}
+  check "separator-not-one $(printf %q "$value")" "" "xtalplan-cli: --decimal-separator takes one character, not '$shown'"$'\n'"$TRY" 2 --decimal-separator "$value" 36.8
+done
+# What stays allowed: a separator that no number or delimiter uses (CSV quotes a comma field).
+check separator-semicolon "36;8${T}441;6${T} N/A ${T}430;9${T} N/A ${T} N/A "$'\n' "" 0 --decimal-separator ';' '36;8'
+check separator-arabic "36٫8${T}441٫6${T} N/A ${T}430٫9${T} N/A ${T} N/A "$'\n' "" 0 --decimal-separator '٫' '36٫8'
+# A locale whose separator would do the same, made with localedef from the C locale's source
+# (LOCPATH points the C library at it): refused by its name, unless the option overrides it.
+mkdir "$tmp/loc"
+for case in "0065|e|an exponent letter" "0009|\\t|a control character"; do
+  IFS='|' read -r code shown why <<< "$case"
+  src=/usr/share/i18n/locales/C
+  sed "s/^decimal_point .*/decimal_point \"<U$code>\"/" "$src" > "$tmp/loc/src.$code"
+  if ! localedef -c -i "$tmp/loc/src.$code" -f UTF-8 "$tmp/loc/xx_U$code.UTF-8" >/dev/null 2>&1 ||
+     [[ $(LOCPATH=$tmp/loc LC_ALL=xx_U$code.UTF-8 locale -k decimal_point 2>/dev/null) == 'decimal_point="."' ]]; then
+    echo "FAIL locale U+$code: localedef cannot make it (the locales package gives $src)"; fail=1; continue
+  fi
+  # In the sanitizer build: the C library keeps what LOCPATH made it allocate (tests/lsan.supp).
+  pre=(env "LOCPATH=$tmp/loc" "LC_ALL=xx_U$code.UTF-8"
+       "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../lsan.supp:print_suppressions=0")
+  check "locale-refused U+$code" "" "xtalplan-cli: the locale 'xx_U$code.UTF-8' has '$shown' as its decimal separator: $why cannot be the decimal separator; give one with --decimal-separator"$'\n'"$TRY" 2 36.8
+  check "locale-overridden U+$code" "36.8${T}441.6${T} N/A ${T}430.9${T} N/A ${T} N/A "$'\n' "" 0 --decimal-separator . 36.8
+  pre=()
+done
+
+# A bad line's message: control characters as escapes (the ESC of "clear the screen", BEL,
+# NUL, a tab, DEL, a C1 control from an undefined Windows-1252 byte), never as the bytes.
+printf '36.83333\n\033[2J\a\000\tz\177\233\201\n37.2\n' > "$tmp/ctl.txt"
+check bad-line-controls "$ROW" "xtalplan-cli: $tmp/ctl.txt:2: '"'\x1b[2J\a\0\tz\x7f›\u0081'"' $MSG" 1 --file "$tmp/ctl.txt"
+check bad-arg-invalid-utf8 "" "xtalplan-cli: '"'\xff\xfe1\xe2\x82'"' $MSG" 1 $'\xff\xfe1\xe2\x82'
+check bad-option-escape "" "xtalplan-cli: unknown option '--"'\x1b'"]0;x'"$'\n'"$TRY" 2 $'--\x1b]0;x' 1
+# A line of a megabyte: its start and end around the length, the status unchanged.
+{ printf '36.83333\n'; head -c 1048576 /dev/zero | tr '\0' 7; printf '\n37.2\n'; } > "$tmp/mb.txt"
+sevens() { printf "%${1}s" "" | tr ' ' 7; }
+check bad-line-megabyte "$ROW" "xtalplan-cli: $tmp/mb.txt:2: '$(sevens 99)…[1048614 characters]…$(sevens 63)' $MSG" 1 --file "$tmp/mb.txt"
+check bad-line-megabyte-stdin "$ROW" "xtalplan-cli: -:2: '$(sevens 99)…[1048614 characters]…$(sevens 63)' $MSG" 1 --file - < "$tmp/mb.txt"
+long=$(printf "%100000s" "" | tr ' ' a)
+check long-argument "" "xtalplan-cli: --decimal-separator takes one character, not '$(printf "%54s" "" | tr ' ' a)…[100047 characters]…$(printf "%99s" "" | tr ' ' a)'"$'\n'"$TRY" 2 --decimal-separator "$long" 1
+# A path quoting control characters, in an error and in the warning.
+mkdir "$tmp/d"$'\e'"[1m"
+printf '36.83333\n\n37.2\n' > "$tmp/d"$'\e'"[1m/l"$'\n'".txt"
+check path-escaped-warning "$ROW" "xtalplan-cli: $tmp/d"'\x1b'"[1m/l"'\n'".txt:2: $ENDS 5 bytes after it were not read" 0 --file "$tmp/d"$'\e'"[1m/l"$'\n'".txt"
+check path-escaped-error "" "xtalplan-cli: $tmp/d"'\x1b'"[1m/none: The specified file was not found." 1 --file "$tmp/d"$'\e'"[1m/none"
 
 # ---- Write errors ----------------------------------------------------------------------------
 printf '36.83333\n37.2\n' > "$tmp/ok.txt"

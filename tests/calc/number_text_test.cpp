@@ -80,6 +80,9 @@ TEST(StrToFloat, RefusesNotNumbersWithTheWholeText) {
                            "1e5e", "1 e5", "١",   "5 .",    "1e-5000", "1e-5119"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
+        long double value = 7;
+        EXPECT_FALSE(TryStrToFloat(text, value, kDot));
+        EXPECT_EQ(value, 7);
         try {
             StrToFloat(text, kDot);
             ADD_FAILURE() << "accepted";
@@ -302,6 +305,48 @@ TEST(FormatSettings, SeparatorFallsBackToFullStop) {
     EXPECT_EQ(fs.separator(), ".");
     fs.setDecimalSeparator(U',');
     EXPECT_EQ(fs.separator(), ",");
+}
+
+// A separator that would corrupt a row a program reads back is refused, with the reason.
+TEST(FormatSettings, SeparatorsThatCorruptRowsAreRefused) {
+    struct Case {
+        char32_t c;
+        const char* fault;  // nullptr: allowed
+    };
+    const Case cases[] = {
+        {U'.', nullptr},
+        {U',', nullptr},
+        {U';', nullptr},
+        {U'\'', nullptr},
+        {U'\u066B', nullptr},
+        {U'\u00B7', nullptr},
+        {U'0', "a digit"},
+        {U'9', "a digit"},
+        {U'+', "a sign"},
+        {U'-', "a sign"},
+        {U'e', "an exponent letter"},
+        {U'E', "an exponent letter"},
+        {U' ', "a blank"},
+        {U'\u00A0', "a blank"},
+        {U'\u2009', "a blank"},
+        {U'\u2028', "a blank"},
+        {U'\u202F', "a blank"},
+        {U'\u3000', "a blank"},
+        {U'\t', "a control character"},
+        {U'\n', "a control character"},
+        {U'\0', "a control character"},
+        {U'\x1B', "a control character"},
+        {U'\x7F', "a control character"},
+        {U'\u0085', "a control character"},
+        {U'\u009F', "a control character"},
+        {0xD800, "no character"},
+        {0x110000, "no character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c.c));
+        const char* fault = decimalSeparatorFault(c.c);
+        EXPECT_EQ(fault ? std::string(fault) : "(allowed)", c.fault ? c.fault : "(allowed)");
+    }
 }
 
 TEST(FormatSettings, LocaleSeparatorComesFromTheEnvironment) {

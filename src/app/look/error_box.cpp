@@ -5,19 +5,18 @@
 #include <QPushButton>
 
 #include "app_title.h"
+#include "display_text.h"
 #include "errors.h"
 
 namespace xtal {
 
 QString errorBoxDisplayText(const std::string& message) {
-    QString text = QString::fromStdString(errorBoxText(message));
     // A message quotes the failing text, which may be a line of megabytes from a damaged
-    // file; a box that size helps nobody. Keep its start and end, which say what it is.
-    constexpr qsizetype kMaxShown = 2000;
-    if (text.size() > kMaxShown) {
-        text = text.left(kMaxShown / 2) + QStringLiteral(" \u2026 ") + text.right(kMaxShown / 2);
-    }
-    return text;
+    // file, with control characters in it: shown as the command line shows it, short and
+    // with escapes, and with the full stop the rule gives the message itself.
+    std::string text = displayText(message);
+    if (errorBoxAddsFullStop(message)) text += '.';
+    return QString::fromStdString(text);
 }
 
 void showErrorBox(QWidget* parent, const std::string& message) {

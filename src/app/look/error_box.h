@@ -16,7 +16,8 @@ namespace xtal {
 // Shows the modal error box: the application title as caption, the error icon, one "OK"
 // button, and the message with the full stop of errorBoxText.
 void showErrorBox(QWidget* parent, const std::string& message);
-// The text the box shows: errorBoxText, with an enormous message cut in the middle.
+// The text the box shows: errorBoxText over displayText (control characters as escapes, a
+// long message shortened in the middle).
 QString errorBoxDisplayText(const std::string& message);
 
 // Runs one handler. An exception ends it; `settle` then runs all the same (what the handler

@@ -119,6 +119,36 @@ private slots:
         QCOMPARE(f.StringGrid1->model()->rowCount(), f.table().rowCount() - 1);
     }
 
+    // A bad line's message shows as the command line writes it: its control characters as
+    // escapes (never as the bytes, which a box cannot show either), a line of a megabyte
+    // shortened in the middle with its length. The run stops there as for any bad line.
+    void badLineMessageIsEscapedAndShortened_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        const QString tail = QStringLiteral(" is not a valid floating point value.");
+        QTest::newRow("controls") << QByteArray("\x1b[2J\a\0\tz\x7f\x9b\x81", 11)
+                                  << QStringLiteral("'\\x1b[2J\\a\\0\\tz\\x7f\u203a\\u0081'") +
+                                         tail;
+        QTest::newRow("a megabyte")
+            << QByteArray(1 << 20, '7')
+            << QStringLiteral("'") + QString(99, QLatin1Char('7')) +
+                   QStringLiteral("\u2026[1048614 characters]\u2026") +
+                   QString(63, QLatin1Char('7')) + QStringLiteral("'") + tail;
+    }
+    void badLineMessageIsEscapedAndShortened() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        const QString path = dir_.filePath(QStringLiteral("hostile.txt"));
+        writeFile(path, "36.83333\n" + line + "\n37.2\n");
+        TForm1& f = startForm();
+        BoxAnswerer box;
+        clickFromFile(f, path);
+        QTRY_VERIFY(box.seen);
+        QCOMPARE(box.text, shown);
+        QCOMPARE(tableRow(f, 1), kRow36);
+        QCOMPARE(f.RowCount(), 2);
+    }
+
     void missingFileStillSetsTheName() {
         TForm1& f = startForm();
         BoxAnswerer box;

@@ -1,0 +1,132 @@
+// Texts from the input made safe to show: escapes for control characters and broken UTF-8,
+// long texts shortened in the middle.
+#include "display_text.h"
+
+#include <cstdint>
+
+namespace xtal {
+
+namespace {
+
+// One character of the text: a code point of valid UTF-8, or one byte that is not part of
+// any (cp < 0 then).
+struct Char {
+    int32_t cp;
+    std::size_t len;
+};
+
+bool isCont(unsigned char b, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return b >= lo && b <= hi;
+}
+
+// Decodes by the table of well-formed UTF-8 sequences: no overlong forms, no surrogates,
+// nothing above U+10FFFF. A byte that starts no well-formed sequence stands alone.
+Char decode(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) -> unsigned char {
+        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+    };
+    const unsigned char b0 = at(0);
+    const Char bad{-1, 1};
+    if (b0 < 0x80) return {b0, 1};
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (!isCont(at(1))) return bad;
+        return {((b0 & 0x1F) << 6) | (at(1) & 0x3F), 2};
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+        if (!isCont(at(1), lo, hi) || !isCont(at(2))) return bad;
+        return {((b0 & 0x0F) << 12) | ((at(1) & 0x3F) << 6) | (at(2) & 0x3F), 3};
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        if (!isCont(at(1), lo, hi) || !isCont(at(2)) || !isCont(at(3))) return bad;
+        return {
+            ((b0 & 0x07) << 18) | ((at(1) & 0x3F) << 12) | ((at(2) & 0x3F) << 6) | (at(3) & 0x3F),
+            4};
+    }
+    return bad;
+}
+
+void appendHex(std::string& out, const char* prefix, unsigned value, int digits) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += prefix;
+    for (int d = digits - 1; d >= 0; --d) out += kHex[(value >> (4 * d)) & 0xF];
+}
+
+// Appends one character as it is shown.
+void appendShown(std::string& out, std::string_view s, std::size_t i, const Char& c) {
+    if (c.cp < 0) {
+        appendHex(out, "\\x", static_cast<unsigned char>(s[i]), 2);
+        return;
+    }
+    const auto cp = static_cast<unsigned>(c.cp);
+    if (cp < 0x20 || cp == 0x7F) {
+        switch (cp) {
+            case 0x00:
+                out += "\\0";
+                return;
+            case 0x07:
+                out += "\\a";
+                return;
+            case 0x08:
+                out += "\\b";
+                return;
+            case 0x09:
+                out += "\\t";
+                return;
+            case 0x0A:
+                out += "\\n";
+                return;
+            case 0x0B:
+                out += "\\v";
+                return;
+            case 0x0C:
+                out += "\\f";
+                return;
+            case 0x0D:
+                out += "\\r";
+                return;
+            default:
+                appendHex(out, "\\x", cp, 2);
+                return;
+        }
+    }
+    // The C1 controls: a terminal may take U+009B for the start of an escape sequence.
+    if (cp >= 0x80 && cp <= 0x9F) {
+        appendHex(out, "\\u", cp, 4);
+        return;
+    }
+    out.append(s.substr(i, c.len));
+}
+
+}  // namespace
+
+std::string displayText(std::string_view text, std::size_t maxChars) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < text.size(); i += decode(text, i).len) ++total;
+
+    std::string out;
+    if (total <= maxChars) {
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size();) {
+            const Char c = decode(text, i);
+            appendShown(out, text, i, c);
+            i += c.len;
+        }
+        return out;
+    }
+    const std::size_t head = maxChars / 2;
+    const std::size_t tailStart = total - (maxChars - head);
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < text.size(); ++index) {
+        const Char c = decode(text, i);
+        if (index == head) out += "\u2026[" + std::to_string(total) + " characters]\u2026";
+        if (index < head || index >= tailStart) appendShown(out, text, i, c);
+        i += c.len;
+    }
+    return out;
+}
+
+}  // namespace xtal
