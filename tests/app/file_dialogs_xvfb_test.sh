@@ -1,10 +1,10 @@
 #!/bin/sh
-# The file dialogs of the real program on a virtual X display under a window manager: a path
-# typed into "Calculate from file"'s dialog and Enter run the list, and the name completion's
-# list goes with the dialog, so the next Enter reaches the main window (whose focus is back on
-# the button: the dialog opens again). Opened again, the dialog shows the last name selected:
-# a name typed replaces it. The finder's list dialog likewise hands the next Enter back to
-# the finder (which then finds). Skips (exit 77) only when the X server cannot start here;
+# The file dialogs of the real program on a virtual X display: a path typed into "Calculate
+# from file"'s dialog and Enter run the list. Opened again, the dialog shows the last name
+# selected, so a path typed replaces it. Under a window manager the name completion's list goes
+# with the dialog, so the next Enter reaches the main window (whose focus is back on the
+# button: the dialog opens again); the finder's list dialog likewise hands the next Enter back
+# to the finder, which then finds. Skips (exit 77) only when the X server cannot start here;
 # every wait has a time limit.
 #   file_dialogs_xvfb_test.sh XTALPLAN
 set -u
@@ -49,20 +49,10 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-# A window manager, as on a desktop: it is what keeps the completion's list of a closed
-# dialog on screen over the main window.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-i=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do
-  [ $i -lt 100 ] || fail "openbox did not start"
-  sleep 0.1
-  i=$((i + 1))
-done
-sleep 1  # it announces itself before it is ready to take windows
-
 mkdir -p "$work/start" "$work/lists"
-printf '36.83333\n37.5\n' >"$work/lists/shoebox.txt"
+# The list in the start folder, where the dialog opens: the dialog finds the named file there
+# and marks it in its list, which it does after the field was set up.
+printf '36.83333\n37.5\n' >"$work/start/shoebox.txt"
 printf '36.1\n' >"$work/lists/other.txt"
 (cd "$work/start" && exec "$app") >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -92,33 +82,48 @@ wait_only() {
   done
   return 1
 }
+main_only() { wait_only 'Useful crystals for TX and RX'; }
+# "Calculate from file" (the focus is on it), a path typed into its dialog, Enter; the run
+# must end with the main window alone on screen. $2: what went wrong otherwise.
+run_list() {
+  xdotool key Return
+  wait_window '^Open$' >/dev/null || fail "Enter on Calculate from file opened no dialog"
+  sleep 1  # as long as a person takes to look: the folder is read by then
+  xdotool type --delay 30 "$1"
+  sleep 0.5  # the completion has its list up by now
+  xdotool key Return
+  main_only || fail "$2"
+  sleep 0.5
+  main_only || fail "a box came up after the run of $1"
+}
 
 main=$(wait_window '^Useful crystals for TX and RX$') || fail "the main window did not appear"
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+xdotool windowfocus --sync "$main"
 sleep 1  # the first activation's set-up; the focus is in the grid
 # Tab to "Calculate from file": Edit1, ComboBox1, Edit3, Edit4, ComboBox2, Button1, Button4.
 for _ in 1 2 3 4 5 6 7; do xdotool key Tab; done
-xdotool key Return
-wait_window '^Open$' >/dev/null || fail "Enter on Calculate from file opened no dialog"
-sleep 0.3
-xdotool type --delay 30 "$work/lists/shoebox.txt"
-sleep 0.5  # the completion has its list up by now
-xdotool key Return
-wait_only 'Useful crystals for TX and RX' ||
-  fail "after the dialog closed something else stays on screen"
 
-# The second Enter reaches the main window: "Calculate from file" has the focus again.
-xdotool key Return
-wait_window '^Open$' >/dev/null || fail "the Enter after the dialog did not reach the main window"
-sleep 0.3
-# The last name stands selected: typing replaces it (appended it would name no file, and the
-# run would end in the error box "The specified file was not found.").
-xdotool type --delay 30 "$work/lists/other.txt"
-xdotool key Return
-wait_only 'Useful crystals for TX and RX' ||
-  fail "the typed name did not replace the last one, or a list stayed on screen"
-sleep 0.5
-wait_only 'Useful crystals for TX and RX' || fail "a box came up after the run"
+# First with no window manager, where the dialog's field takes the focus without the window
+# being activated: Qt's dialog then leaves the last name unselected, and the typed path would
+# be appended to it ("shoebox.txt/tmp/...": "The specified file was not found.").
+run_list "$work/start/shoebox.txt" "the first run of the list did not end cleanly"
+run_list "$work/lists/other.txt" "the typed name did not replace the last one"
+
+# Then under a window manager, as on a desktop: it is what keeps the completion's list of a
+# closed dialog on screen over the main window, taking the next key.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+i=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do
+  [ $i -lt 100 ] || fail "openbox did not start"
+  sleep 0.1
+  i=$((i + 1))
+done
+sleep 1  # it announces itself before it has taken the windows over
+xdotool windowactivate --sync "$main" 2>/dev/null
+run_list "$work/start/shoebox.txt" "after the dialog closed something else stays on screen"
+# The next Enter reaches the main window, whose focus is back on the button.
+run_list "$work/lists/other.txt" "the Enter after the dialog did not reach the main window"
 
 # The finder's list dialog: its list goes too, and the next Enter finds.
 xdotool key ctrl+f
@@ -128,7 +133,7 @@ xdotool type --delay 30 442
 xdotool key alt+l
 wait_window '^Crystal list$' >/dev/null || fail "Alt+L opened no list dialog"
 sleep 0.3
-xdotool type --delay 30 "$work/lists/shoebox.txt"
+xdotool type --delay 30 "$work/lists/other.txt"
 sleep 0.5
 xdotool key Return
 wait_only 'Useful crystals for TX and RX' 'Find crystals' ||

@@ -458,10 +458,10 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
 void FinderWindow::showProgress() {
     if (!job_) return;
     progressTimer_->setInterval(200);
-    statusLabel->setText(QStringLiteral("Searching %1: %2 read...")
-                             .arg(job_->shownSource,
-                                  counted(job_->progress.load(std::memory_order_relaxed),
-                                          "crystal", "crystals")));
+    statusLabel->setText(
+        QStringLiteral("Searching %1: %2 read...")
+            .arg(job_->shownSource,
+                 counted(job_->progress.load(std::memory_order_relaxed), "crystal", "crystals")));
 }
 
 void FinderWindow::cancel() {
@@ -525,16 +525,16 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     matchesNote->setText(QStringLiteral("none within %1 ppm").arg(fromUtf8(tolerance)));
     matchesNote->setVisible(matchesModel_->rowCount() == 0);
 
-    QString status = QStringLiteral("%1 read from %2, %3 within %4 ppm.")
-                         .arg(counted(job->outcome.crystalsRead, "crystal", "crystals"),
-                              job->shownSource)
-                         .arg(matchesModel_->rowCount())
-                         .arg(fromUtf8(tolerance));
+    QString status =
+        QStringLiteral("%1 read from %2, %3 within %4 ppm.")
+            .arg(counted(job->outcome.crystalsRead, "crystal", "crystals"), job->shownSource)
+            .arg(matchesModel_->rowCount())
+            .arg(fromUtf8(tolerance));
     if (job->outcome.emptyLineNo > 0 && job->outcome.unreadLines > 0) {
-        status += QStringLiteral(" The list ends at the empty line %1; %2 not read.")
-                      .arg(job->outcome.emptyLineNo)
-                      .arg(counted(job->outcome.unreadLines, "line after it was",
-                                   "lines after it were"));
+        status +=
+            QStringLiteral(" The list ends at the empty line %1; %2 not read.")
+                .arg(job->outcome.emptyLineNo)
+                .arg(counted(job->outcome.unreadLines, "line after it was", "lines after it were"));
     }
     statusLabel->setText(status);
     statusLabel->setToolTip(status);

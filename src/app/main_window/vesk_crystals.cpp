@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "app_fonts.h"
@@ -30,9 +29,10 @@
 #include "panel.h"
 #include "push_button.h"
 #include "qt_printer.h"
-#include "results_pdf.h"
 #include "results_model.h"
+#include "results_pdf.h"
 #include "row_writer.h"
+#include "safe_save.h"
 #include "string_grid.h"
 
 namespace xtal {
@@ -468,12 +468,6 @@ std::optional<SaveType> saveTypeOfName(const QString& path) {
     return std::nullopt;
 }
 
-std::string cannotSave(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot save %1: %2")
-        .arg(QDir::toNativeSeparators(path), reason)
-        .toStdString();
-}
-
 }  // namespace
 
 std::function<std::optional<QString>(QFileDialog&)> TForm1::saveDialogHook;
@@ -533,13 +527,12 @@ void TForm1::SaveResults1Click(QObject* /*Sender*/) {
     const SaveType type =
         saveTypeOfName(path).value_or(filter ? filter->type : kSaveFilters[0].type);
 
-    // Written beside the file and renamed over it at the end: a save that fails (a full disk,
-    // a folder without write access) leaves an earlier file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw Error(cannotSave(path, file.errorString()));
-    if (type == SaveType::Pdf) {
-        writeResultsPdf(table_, filenameXText_, file);
-    } else {
+    // Whole or not at all: a failed save keeps an earlier file (safe_save.h).
+    saveFile(path, [&](QIODevice& file) {
+        if (type == SaveType::Pdf) {
+            writeResultsPdf(table_, filenameXText_, file);
+            return;
+        }
         // The rows as xtalplan-cli writes them: --format csv, or tab-separated with --header.
         const RowWriter writer(type == SaveType::Csv ? RowFormat::Csv : RowFormat::Tsv,
                                kPlanColumns, kNotApplicable, FormatSettings.separator());
@@ -547,14 +540,12 @@ void TForm1::SaveResults1Click(QObject* /*Sender*/) {
         writer.header(out, true);
         for (int32_t r = 1; r < RowCount(); ++r) {
             writer.row(out, table_.row(r));
-            if (out.size() >= (1 << 20)) {
-                file.write(out.data(), static_cast<qint64>(out.size()));
+            if (out.size() >= (1 << 20) || r + 1 == RowCount()) {
+                if (file.write(out.data(), static_cast<qint64>(out.size())) < 0) return;
                 out.clear();
             }
         }
-        file.write(out.data(), static_cast<qint64>(out.size()));
-    }
-    if (!file.commit()) throw Error(cannotSave(path, file.errorString()));
+    });
     lastSave_ = path;
 }
 
@@ -595,8 +586,9 @@ QString TForm1::takeCrystal(const QString& crystal, const QString& multiplier,
                                .arg(QString::fromStdString(bandRange(*band)), frequency);
                 } else if (ComboBox2->currentIndex() != 1) {
                     ComboBox2->setCurrentIndex(1);
-                    note = QStringLiteral("Display set to \"Show all\" for %1 MHz, which lies in "
-                                          "no band of the Band menu.")
+                    note = QStringLiteral(
+                               "Display set to \"Show all\" for %1 MHz, which lies in "
+                               "no band of the Band menu.")
                                .arg(frequency);
                 }
             }

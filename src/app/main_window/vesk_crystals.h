@@ -45,11 +45,11 @@ public:
     // does; the event bindings run them through the error box (error_box.h) and then
     // hand the table's changes to the grid, so a handler only has to change the table.
     void SetupScreen(QObject* Sender);
-    void Button1Click(QObject* Sender);  // "Calculate single"
-    void Button4Click(QObject* Sender);  // "Calculate from file"
-    void Button5Click(QObject* Sender);  // "Clear grid"
-    void Button2Click(QObject* Sender);  // "Print results"
-    void Button3Click(QObject* Sender);  // "Printer setup"
+    void Button1Click(QObject* Sender);        // "Calculate single"
+    void Button4Click(QObject* Sender);        // "Calculate from file"
+    void Button5Click(QObject* Sender);        // "Clear grid"
+    void Button2Click(QObject* Sender);        // "Print results"
+    void Button3Click(QObject* Sender);        // "Printer setup"
     void FindCrystals1Click(QObject* Sender);  // "Find crystals...": the finder window
     void Band1Click(QObject* Sender);          // an item of "Band": its band into the fields
     void SaveResults1Click(QObject* Sender);   // "Save results...": the table to a file
@@ -110,7 +110,7 @@ public:
     QMenuBar* MainMenu1;
     QMenu *Menu1, *Band1;
     QAction *FindCrystals1, *SaveResults1, *Help1, *About1;
-    QList<QAction*> BandItems;  // Band1's items, in the order of bandPresets
+    QList<QAction*> BandItems;           // Band1's items, in the order of bandPresets
     QFileDialog* OpenDialog1 = nullptr;  // made at the first run; keeps its last name
     QFileDialog* SaveDialog1 = nullptr;  // made at the first save; keeps its last name
 
@@ -136,7 +136,7 @@ private:
     void showListRunState(const struct ListRunState& state);
     void updateBandItems();
 
-    ResultsTable table_;  // before model_, which reads it
+    ResultsTable table_;         // before model_, which reads it
     std::string filenameXText_;  // FilenameX as the printout reads it, while it prints
     QString lastSave_;           // the file "Save results..." wrote last
     ResultsModel* model_;

@@ -379,26 +379,24 @@ private slots:
     void handOverShowsItsRow_data() {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("multiplier");
-        QTest::addColumn<bool>("needs");      // from the needs table, else box.txt's matches
+        QTest::addColumn<bool>("needs");       // from the needs table, else box.txt's matches
         QTest::addColumn<QString>("crystal");  // the row's crystal
         QTest::addColumn<QString>("lower");    // the band afterwards
         QTest::addColumn<QString>("upper");
         QTest::addColumn<int>("display");      // ComboBox2's item afterwards
         QTest::addColumn<QStringList>("row");  // the row added
         QTest::addColumn<QString>("status");   // the finder's status line; "" for unchanged
-        QTest::newRow("2 m match") << "145.5"
-                                   << "9" << false << "16.1667"
-                                   << "144"
-                                   << "148" << -1
-                                   << QStringList{"16.1667", "145.5", " N/A ", " N/A ", " N/A ",
-                                                  " N/A "}
-                                   << "Band set to 144-148 MHz for 145.5 MHz.";
+        QTest::newRow("2 m match")
+            << "145.5"
+            << "9" << false << "16.1667"
+            << "144"
+            << "148" << -1 << QStringList{"16.1667", "145.5", " N/A ", " N/A ", " N/A ", " N/A "}
+            << "Band set to 144-148 MHz for 145.5 MHz.";
         QTest::newRow("6 m need") << "51"
                                   << "3" << true << "17.000000"
                                   << "50"
-                                  << "54" << -1
-                                  << QStringList{"17.000000", "51", " N/A ", " N/A ", " N/A ",
-                                                 " N/A "}
+                                  << "54" << -1 << QStringList{"17.000000", "51",    " N/A ",
+                                                               " N/A ",     " N/A ", " N/A "}
                                   << "Band set to 50-54 MHz for 51 MHz.";
         QTest::newRow("outside every preset")
             << "100"
@@ -501,7 +499,8 @@ private slots:
         TForm1& f = startForm();
         FinderWindow& w = openFinder(f);
         QString folder = dir_.path();
-        for (int i = 0; i < 8; ++i) folder += QStringLiteral("/a-folder-with-a-long-name-%1").arg(i);
+        for (int i = 0; i < 8; ++i)
+            folder += QStringLiteral("/a-folder-with-a-long-name-%1").arg(i);
         QVERIFY(QDir().mkpath(folder));
         const QString list = folder + QStringLiteral("/shoebox.txt");
         writeFile(list, "36.83333\n");
