@@ -18,6 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
 # The program's visible windows by their names (the completion's list, a popup, and an error
 # box both go by the program's name).
 windows() {
