@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-wayland libmspack-dev libfontconfig-dev libcsv-dev
   fontconfig fonts-wine fonts-liberation locales
-  poppler-utils xvfb xdotool
+  poppler-utils xvfb xdotool openbox x11-utils
   cups cups-client printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream groff-base

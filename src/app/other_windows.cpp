@@ -33,8 +33,9 @@ public:
     }
     QString lastListFile() const override { return form_.FilenameX; }
     QString startFolder() const override { return form_.CurrentD; }
-    void handOver(const QString& crystal, const QString& multiplier) override {
-        form_.takeCrystal(crystal, multiplier);
+    QString handOver(const QString& crystal, const QString& multiplier,
+                     const QString& frequency) override {
+        return form_.takeCrystal(crystal, multiplier, frequency);
     }
 
 private:

@@ -87,6 +87,18 @@ std::string FinderRowsModel::multiplierText(int row) const {
     return rowTexts(row)[kind_ == Kind::Needs ? kNeedMultiplier : kMatchMultiplier];
 }
 
+std::string FinderRowsModel::frequencyText(int row) const {
+    if (kind_ == Kind::Needs) {
+        const CrystalNeed& need = finder_->needs()[static_cast<std::size_t>(row)];
+        // Written as the engine writes a channel: the value the plan shows, three decimals.
+        return FloatToStr(static_cast<double>(RoundTo(finder_->channel(need.role), -3)), fs_);
+    }
+    const std::span<const RowColumn> cols = columns();
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (cols[c].key == "frequency") return rowTexts(row)[c];
+    return {};
+}
+
 QString FinderRowsModel::tsvText(const std::vector<int>& rows) const {
     if (!finder_) return {};
     const RowWriter writer(RowFormat::Tsv, columns(), {}, fs_.separator());

@@ -41,6 +41,9 @@ public:
     // The crystal text a row hands to the main window, and its multiplier text.
     std::string crystalText(int row) const;
     std::string multiplierText(int row) const;
+    // The frequency in MHz a row's crystal gives in its role: a match's Freq column, the
+    // channel a needed crystal serves.
+    std::string frequencyText(int row) const;
 
     // The rows as xtalplan-cli --find --header writes them: the titles, then one
     // tab-separated line per row.

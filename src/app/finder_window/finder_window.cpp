@@ -24,8 +24,10 @@
 
 #include "completing_combo_box.h"
 #include "crystal_finder.h"
+#include "elided_label.h"
 #include "error_box.h"
 #include "errors.h"
+#include "file_dialogs.h"
 #include "finder_model.h"
 #include "finder_search.h"
 #include "number_text.h"
@@ -76,6 +78,11 @@ QWidget* makePanel(QWidget* parent) {
 
 QString fromUtf8(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// "1 crystal", "2 crystals": a count with the word that goes with it.
+QString counted(int64_t n, const char* one, const char* more) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : more));
 }
 
 // A search that ends within this time shows no progress; a longer one says how far it got.
@@ -244,10 +251,8 @@ void FinderWindow::createControls() {
     fromTable->setChecked(true);
     fromList = new QRadioButton(QStringLiteral("a crystal &list file..."), inputs);
     fromList->setObjectName(QStringLiteral("fromList"));
-    listLabel = new QLabel(inputs);
+    listLabel = new MiddleElidedLabel(inputs);
     listLabel->setObjectName(QStringLiteral("listLabel"));
-    listLabel->setTextFormat(Qt::PlainText);
-    listLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* source = new QHBoxLayout;
     source->setSpacing(14);
     source->addWidget(fromTable);
@@ -351,6 +356,7 @@ void FinderWindow::chooseList() {
         listDialog_->setFileMode(QFileDialog::ExistingFile);
         listDialog_->setNameFilters(
             {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+        tidyFileDialog(listDialog_);
     }
     // The folder of the list read last, here or by "Calculate from file".
     const QString last = !listPath_.isEmpty() ? listPath_ : host_->lastListFile();
@@ -371,8 +377,8 @@ void FinderWindow::chooseList() {
     }
     if (chosen) {
         listPath_ = *chosen;
-        listLabel->setText(QDir::toNativeSeparators(listPath_));
-        listLabel->setToolTip(listLabel->text());
+        static_cast<MiddleElidedLabel*>(listLabel)->setFullText(
+            QDir::toNativeSeparators(listPath_));
     }
     // Cancelled before any list was chosen: the crystals still come from the table.
     if (listPath_.isEmpty()) fromTable->setChecked(true);
@@ -452,9 +458,10 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
 void FinderWindow::showProgress() {
     if (!job_) return;
     progressTimer_->setInterval(200);
-    statusLabel->setText(QStringLiteral("Searching %1: %2 crystals read...")
-                             .arg(job_->shownSource)
-                             .arg(job_->progress.load(std::memory_order_relaxed)));
+    statusLabel->setText(
+        QStringLiteral("Searching %1: %2 read...")
+            .arg(job_->shownSource,
+                 counted(job_->progress.load(std::memory_order_relaxed), "crystal", "crystals")));
 }
 
 void FinderWindow::cancel() {
@@ -465,13 +472,27 @@ void FinderWindow::stopWorker() {
     if (job_) job_->cancel = true;
     if (worker_.joinable()) worker_.join();
     if (job_) {
+        const QString source = job_->shownSource;
         job_.reset();
         progressTimer_->stop();
         cancelButton->setEnabled(false);
         findButton->setEnabled(true);
-        statusLabel->setText(QStringLiteral("Search cancelled; the tables are as they were."));
+        showUnchanged(source, "was cancelled");
         emit searchFinished();
     }
+}
+
+void FinderWindow::showUnchanged(const QString& source, const char* why) {
+    // The tables still hold the last search's rows, while the list's field may already name
+    // another file: say whose rows they are.
+    const QString status =
+        shownChannel_.isEmpty()
+            ? QStringLiteral("The search with %1 %2; the tables are empty.")
+                  .arg(source, QLatin1String(why))
+            : QStringLiteral("The tables show %1 MHz from %2; the search with %3 %4.")
+                  .arg(shownChannel_, shownSource_, source, QLatin1String(why));
+    statusLabel->setText(status);
+    statusLabel->setToolTip(status);
 }
 
 void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
@@ -483,13 +504,13 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     findButton->setEnabled(true);
 
     if (job->error) {
-        statusLabel->clear();
+        showUnchanged(job->shownSource, "failed");
         emit searchFinished();
         showErrorBox(this, *job->error);
         return;
     }
     if (job->outcome.cancelled) {
-        statusLabel->setText(QStringLiteral("Search cancelled; the tables are as they were."));
+        showUnchanged(job->shownSource, "was cancelled");
         emit searchFinished();
         return;
     }
@@ -504,30 +525,34 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     matchesNote->setText(QStringLiteral("none within %1 ppm").arg(fromUtf8(tolerance)));
     matchesNote->setVisible(matchesModel_->rowCount() == 0);
 
-    QString status = QStringLiteral("%1 crystals read from %2, %3 within %4 ppm.")
-                         .arg(job->outcome.crystalsRead)
-                         .arg(job->shownSource)
-                         .arg(matchesModel_->rowCount())
-                         .arg(fromUtf8(tolerance));
+    QString status =
+        QStringLiteral("%1 read from %2, %3 within %4 ppm.")
+            .arg(counted(job->outcome.crystalsRead, "crystal", "crystals"), job->shownSource)
+            .arg(matchesModel_->rowCount())
+            .arg(fromUtf8(tolerance));
     if (job->outcome.emptyLineNo > 0 && job->outcome.unreadLines > 0) {
-        status += QStringLiteral(
-                      " The list ends at the empty line %1; %2 lines after it were "
-                      "not read.")
-                      .arg(job->outcome.emptyLineNo)
-                      .arg(job->outcome.unreadLines);
+        status +=
+            QStringLiteral(" The list ends at the empty line %1; %2 not read.")
+                .arg(job->outcome.emptyLineNo)
+                .arg(counted(job->outcome.unreadLines, "line after it was", "lines after it were"));
     }
     statusLabel->setText(status);
     statusLabel->setToolTip(status);
+    shownChannel_ = fromUtf8(FloatToStr(job->finder.settings().target, job->fs));
+    shownSource_ = job->shownSource;
     // The title says which channel the tables answer, also in the taskbar.
-    setWindowTitle(QStringLiteral("Find crystals: %1 MHz")
-                       .arg(fromUtf8(FloatToStr(job->finder.settings().target, job->fs))));
+    setWindowTitle(QStringLiteral("Find crystals: %1 MHz").arg(shownChannel_));
     emit searchFinished();
 }
 
 void FinderWindow::handOver(FinderTable* table, int row) {
     if (row < 0 || row >= table->rows()->rowCount()) return;
-    host_->handOver(fromUtf8(table->rows()->crystalText(row)),
-                    fromUtf8(table->rows()->multiplierText(row)));
+    const QString note = host_->handOver(fromUtf8(table->rows()->crystalText(row)),
+                                         fromUtf8(table->rows()->multiplierText(row)),
+                                         fromUtf8(table->rows()->frequencyText(row)));
+    if (note.isEmpty()) return;
+    statusLabel->setText(note);
+    statusLabel->setToolTip(note);
 }
 
 }  // namespace xtal

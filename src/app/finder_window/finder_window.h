@@ -43,8 +43,11 @@ public:
     virtual QString lastListFile() const = 0;
     // The folder the program was started in, or empty.
     virtual QString startFolder() const = 0;
-    // A chosen row's crystal and multiplier, as the finder shows them, for the plan.
-    virtual void handOver(const QString& crystal, const QString& multiplier) = 0;
+    // A chosen row's crystal and multiplier, as the finder shows them, for the plan, with
+    // the frequency in MHz the crystal gives in the row's role. Returns a sentence on what
+    // the host changed to show the row, for the finder's status line, or nothing.
+    virtual QString handOver(const QString& crystal, const QString& multiplier,
+                             const QString& frequency) = 0;
 };
 
 // One of the finder's tables: whole rows are selected; Ctrl+C copies them with the titles;
@@ -91,7 +94,8 @@ public:
     void cancel();
     bool searching() const { return job_ != nullptr; }
 
-    // Hands a row's crystal and multiplier to the host, for its plan.
+    // Hands a row's crystal, multiplier and frequency to the host, for its plan; what the
+    // host says it changed goes into the status line.
     void handOver(FinderTable* table, int row);
 
     // The inputs and outputs, for the tests and the keyboard.
@@ -125,10 +129,14 @@ private:
     void searchDone(const std::shared_ptr<FinderSearchJob>& job);
     void showProgress();
     void stopWorker();
+    // The status line after a search that changed nothing: what the tables show, and why
+    // the search with `source` did not replace it ("failed", "was cancelled").
+    void showUnchanged(const QString& source, const char* why);
 
     std::unique_ptr<FinderHost> host_;
     FinderRowsModel *needsModel_, *matchesModel_;
     QString listPath_;
+    QString shownChannel_, shownSource_;  // what the tables show: empty before any search
     QFileDialog* listDialog_ = nullptr;
     std::shared_ptr<FinderSearchJob> job_;  // the search running, if any
     std::thread worker_;

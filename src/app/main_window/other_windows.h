@@ -9,7 +9,8 @@ namespace xtal {
 class TForm1;
 
 // "Find crystals...": the form's finder window, made on first use, brought to the front;
-// its hand-over goes to TForm1::takeCrystal.
+// its hand-over goes to TForm1::takeCrystal, whose note on the band goes back to its status
+// line.
 void openFinderWindow(TForm1& form);
 
 // "Help": the help book of the start folder `startDir`, else the installed one.

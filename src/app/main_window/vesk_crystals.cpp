@@ -18,15 +18,21 @@
 
 #include "app_fonts.h"
 #include "app_title.h"
+#include "band_presets.h"
 #include "completing_combo_box.h"
 #include "crystal_list.h"
 #include "decimal_separator.h"
 #include "error_box.h"
+#include "errors.h"
+#include "file_dialogs.h"
 #include "other_windows.h"
 #include "panel.h"
 #include "push_button.h"
 #include "qt_printer.h"
 #include "results_model.h"
+#include "results_pdf.h"
+#include "row_writer.h"
+#include "safe_save.h"
 #include "string_grid.h"
 
 namespace xtal {
@@ -158,6 +164,18 @@ void TForm1::createControls() {
     FindCrystals1 = Menu1->addAction(QStringLiteral("&Find crystals..."));
     FindCrystals1->setObjectName(QStringLiteral("FindCrystals1"));
     FindCrystals1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Band1 = Menu1->addMenu(QStringLiteral("&Band"));
+    Band1->setObjectName(QStringLiteral("Band1"));
+    for (std::size_t i = 0; i < bandPresets.size(); ++i) {
+        QAction* item = Band1->addAction(QString());
+        item->setObjectName(QStringLiteral("Band1Item%1").arg(i));
+        item->setData(static_cast<int>(i));
+        BandItems << item;
+    }
+    updateBandItems();
+    SaveResults1 = Menu1->addAction(QStringLiteral("&Save results..."));
+    SaveResults1->setObjectName(QStringLiteral("SaveResults1"));
+    SaveResults1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Help1 = Menu1->addAction(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     About1 = Menu1->addAction(QStringLiteral("&About"));
@@ -243,6 +261,8 @@ void TForm1::createControls() {
     bind(Button2, &TForm1::Button2Click);
     bind(Button3, &TForm1::Button3Click);
     bind(FindCrystals1, &TForm1::FindCrystals1Click);
+    for (QAction* item : BandItems) bind(item, &TForm1::Band1Click);
+    bind(SaveResults1, &TForm1::SaveResults1Click);
     bind(Help1, &TForm1::Help1Click);
     bind(About1, &TForm1::About1Click);
 }
@@ -288,6 +308,7 @@ bool TForm1::event(QEvent* event) {
             const bool example = Edit1->text() == initialCrystalText();
             applySystemDecimalSeparator();
             if (example) Edit1->setText(initialCrystalText());
+            updateBandItems();
             break;
         }
         default:
@@ -368,6 +389,7 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
         // A typed name is taken as it is; a missing file shows when the run opens it.
         OpenDialog1->setFileMode(QFileDialog::AnyFile);
         OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+        tidyFileDialog(OpenDialog1);
     }
     OpenDialog1->setDirectory(CurrentD);
     OpenDialog1->setDefaultSuffix(QStringLiteral("txt"));
@@ -414,6 +436,119 @@ void TForm1::showListRunState(const ListRunState& state) {
     }
 }
 
+namespace {
+
+// What "Save results..." writes, by the dialog's filter or the name's extension.
+enum class SaveType { Csv, Tsv, Pdf };
+
+struct SaveFilter {
+    const char* filter;  // as the dialog lists it
+    const char* suffix;  // added to a name typed without one
+    SaveType type;
+};
+
+const SaveFilter kSaveFilters[] = {
+    {"CSV files (*.csv)", "csv", SaveType::Csv},
+    {"Tab-separated text (*.tsv *.txt)", "tsv", SaveType::Tsv},
+    {"PDF files (*.pdf)", "pdf", SaveType::Pdf},
+};
+
+const SaveFilter* saveFilterNamed(const QString& filter) {
+    for (const SaveFilter& f : kSaveFilters)
+        if (filter == QLatin1String(f.filter)) return &f;
+    return nullptr;
+}
+
+// The type a name's extension asks for, if it is one of the three.
+std::optional<SaveType> saveTypeOfName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("csv")) return SaveType::Csv;
+    if (suffix == QLatin1String("tsv") || suffix == QLatin1String("txt")) return SaveType::Tsv;
+    if (suffix == QLatin1String("pdf")) return SaveType::Pdf;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::function<std::optional<QString>(QFileDialog&)> TForm1::saveDialogHook;
+
+void TForm1::SaveResults1Click(QObject* /*Sender*/) {
+    // The same table "Print results" prints; an empty one gives no file.
+    if (RowCount() <= 1) {
+        QMessageBox box(this);
+        box.setWindowTitle(applicationTitle());
+        box.setIcon(QMessageBox::Information);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(QStringLiteral("The results table is empty: there is nothing to save."));
+        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        box.exec();
+        return;
+    }
+    if (!SaveDialog1) {
+        SaveDialog1 = new QFileDialog(this, QStringLiteral("Save results"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const SaveFilter& f : kSaveFilters) filters << QLatin1String(f.filter);
+        SaveDialog1->setNameFilters(filters);
+        SaveDialog1->setDefaultSuffix(QLatin1String(kSaveFilters[0].suffix));
+        // Another type chosen: a name with one of the three extensions takes the new one,
+        // so the name says what the file holds.
+        connect(SaveDialog1, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+            const SaveFilter* f = saveFilterNamed(filter);
+            if (!f) return;
+            SaveDialog1->setDefaultSuffix(QLatin1String(f->suffix));
+            auto* field = SaveDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!field || !saveTypeOfName(field->text())) return;
+            const QString base = QFileInfo(field->text()).completeBaseName();
+            field->setText(base + QLatin1Char('.') + QLatin1String(f->suffix));
+        });
+        tidyFileDialog(SaveDialog1);
+    }
+    // The folder of the last save, else of the last list, else the start folder.
+    const QString near = !lastSave_.isEmpty() ? lastSave_ : FilenameX;
+    SaveDialog1->setDirectory(near.isEmpty() ? CurrentD : QFileInfo(near).absolutePath());
+    const SaveFilter* filter = saveFilterNamed(SaveDialog1->selectedNameFilter());
+    if (!filter) filter = &kSaveFilters[0];
+    SaveDialog1->selectFile(!lastSave_.isEmpty()
+                                ? QFileInfo(lastSave_).fileName()
+                                : QStringLiteral("results.") + QLatin1String(filter->suffix));
+
+    std::optional<QString> chosen;
+    if (saveDialogHook) {
+        chosen = saveDialogHook(*SaveDialog1);
+    } else if (SaveDialog1->exec() == QDialog::Accepted &&
+               !SaveDialog1->selectedFiles().isEmpty()) {
+        chosen = SaveDialog1->selectedFiles().constFirst();
+    }
+    if (!chosen) return;
+    const QString path = *chosen;
+    filter = saveFilterNamed(SaveDialog1->selectedNameFilter());
+    const SaveType type =
+        saveTypeOfName(path).value_or(filter ? filter->type : kSaveFilters[0].type);
+
+    // Whole or not at all: a failed save keeps an earlier file (safe_save.h).
+    saveFile(path, [&](QIODevice& file) {
+        if (type == SaveType::Pdf) {
+            writeResultsPdf(table_, filenameXText_, file);
+            return;
+        }
+        // The rows as xtalplan-cli writes them: --format csv, or tab-separated with --header.
+        const RowWriter writer(type == SaveType::Csv ? RowFormat::Csv : RowFormat::Tsv,
+                               kPlanColumns, kNotApplicable, FormatSettings.separator());
+        std::string out;
+        writer.header(out, true);
+        for (int32_t r = 1; r < RowCount(); ++r) {
+            writer.row(out, table_.row(r));
+            if (out.size() >= (1 << 20) || r + 1 == RowCount()) {
+                if (file.write(out.data(), static_cast<qint64>(out.size())) < 0) return;
+                out.clear();
+            }
+        }
+    });
+    lastSave_ = path;
+}
+
 void TForm1::Button2Click(QObject* /*Sender*/) {
     printResults(table_, filenameXText_);
 }
@@ -436,12 +571,77 @@ void TForm1::Help1Click(QObject* /*Sender*/) {
     openHelpWindow(CurrentD);
 }
 
-void TForm1::takeCrystal(const QString& crystal, const QString& multiplier) {
+QString TForm1::takeCrystal(const QString& crystal, const QString& multiplier,
+                            const QString& frequency) {
+    QString note;
+    if (!frequency.isEmpty()) {
+        try {
+            const double f = readDouble(frequency.toStdString());
+            const double lower = readDouble(Edit3->text().toStdString());
+            const double upper = readDouble(Edit4->text().toStdString());
+            if (!(lower < f && f < upper)) {
+                if (const BandPreset* band = bandPresetHolding(f)) {
+                    setBand(*band);
+                    note = QStringLiteral("Band set to %1 MHz for %2 MHz.")
+                               .arg(QString::fromStdString(bandRange(*band)), frequency);
+                } else if (ComboBox2->currentIndex() != 1) {
+                    ComboBox2->setCurrentIndex(1);
+                    note = QStringLiteral(
+                               "Display set to \"Show all\" for %1 MHz, which lies in "
+                               "no band of the Band menu.")
+                               .arg(frequency);
+                }
+            }
+        } catch (const Error&) {
+            // A band field that is no number: "Calculate single" reports it, as by hand.
+        }
+    }
     Edit1->setText(crystal);
     ComboBox1->setTextWithoutItem(multiplier);
+    const int32_t before = RowCount();
     // Through the button, so that the handler runs as a click runs it: its error box, its
     // table brought up to date.
     Button1->click();
+    // The row is what the user asked for: the window comes to the front with it in view
+    // (the other window stays open behind it).
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (RowCount() > before) StringGrid1->scrollTo(model_->index(before - 1, 0));
+    return note;
+}
+
+void TForm1::setBand(const BandPreset& band) {
+    Edit3->setText(QString::fromStdString(FloatToStr(band.lower)));
+    Edit4->setText(QString::fromStdString(FloatToStr(band.upper)));
+}
+
+void TForm1::Band1Click(QObject* Sender) {
+    const auto* item = qobject_cast<QAction*>(Sender);
+    if (!item) return;
+    const int i = item->data().toInt();
+    if (i >= 0 && i < static_cast<int>(bandPresets.size()))
+        setBand(bandPresets[static_cast<std::size_t>(i)]);
+}
+
+void TForm1::updateBandItems() {
+    // Each item's access key is the first character of its text that no item before it
+    // uses, as the menu gives its items theirs ("23 cm" takes the 3, "2 m" has the 2).
+    QString used;
+    for (qsizetype i = 0; i < BandItems.size(); ++i) {
+        const BandPreset& band = bandPresets[static_cast<std::size_t>(i)];
+        QString text = QStringLiteral("%1 (%2 MHz)")
+                           .arg(QString::fromStdString(bandName(band)),
+                                QString::fromStdString(bandRange(band)));
+        for (qsizetype c = 0; c < text.size(); ++c) {
+            const QChar key = text[c].toLower();
+            if (!key.isLetterOrNumber() || used.contains(key)) continue;
+            used += key;
+            text.insert(c, QLatin1Char('&'));
+            break;
+        }
+        BandItems[i]->setText(text);
+    }
 }
 
 void TForm1::About1Click(QObject* /*Sender*/) {

@@ -6,6 +6,7 @@
 // -> StringGrid1. The window keeps no numbers of its own; every rule lives in the core.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -26,6 +27,7 @@ class QMenuBar;
 
 namespace xtal {
 
+struct BandPreset;
 class CompletingComboBox;
 class PushButton;
 class ResultsModel;
@@ -43,18 +45,28 @@ public:
     // does; the event bindings run them through the error box (error_box.h) and then
     // hand the table's changes to the grid, so a handler only has to change the table.
     void SetupScreen(QObject* Sender);
-    void Button1Click(QObject* Sender);  // "Calculate single"
-    void Button4Click(QObject* Sender);  // "Calculate from file"
-    void Button5Click(QObject* Sender);  // "Clear grid"
-    void Button2Click(QObject* Sender);  // "Print results"
-    void Button3Click(QObject* Sender);  // "Printer setup"
+    void Button1Click(QObject* Sender);        // "Calculate single"
+    void Button4Click(QObject* Sender);        // "Calculate from file"
+    void Button5Click(QObject* Sender);        // "Clear grid"
+    void Button2Click(QObject* Sender);        // "Print results"
+    void Button3Click(QObject* Sender);        // "Printer setup"
     void FindCrystals1Click(QObject* Sender);  // "Find crystals...": the finder window
+    void Band1Click(QObject* Sender);          // an item of "Band": its band into the fields
+    void SaveResults1Click(QObject* Sender);   // "Save results...": the table to a file
     void Help1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
-    // A crystal and multiplier from another window (the finder's hand-over): into the
-    // fields, then "Calculate single".
-    void takeCrystal(const QString& crystal, const QString& multiplier);
+    // A crystal and multiplier from another window (the finder's hand-over) with the
+    // frequency the crystal gives there (MHz, in the user's separator): into the fields,
+    // then "Calculate single", so that its row shows. A frequency outside the band first
+    // sets the band to the preset that holds it, or "Show all" where none does. Then the
+    // window comes to the front with the row in view. Returns what it changed, in a
+    // sentence ("Band set to 144-148 MHz for 145.5 MHz."), or nothing.
+    QString takeCrystal(const QString& crystal, const QString& multiplier,
+                        const QString& frequency = {});
+
+    // Sets the band fields to a preset's bounds.
+    void setBand(const BandPreset& band);
 
     // The results table's set-up: column widths and titles.
     void OpenUpStringGrid();
@@ -96,13 +108,17 @@ public:
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
         *Label10, *Label11, *Label12, *Label14;
     QMenuBar* MainMenu1;
-    QMenu* Menu1;
-    QAction *FindCrystals1, *Help1, *About1;
+    QMenu *Menu1, *Band1;
+    QAction *FindCrystals1, *SaveResults1, *Help1, *About1;
+    QList<QAction*> BandItems;           // Band1's items, in the order of bandPresets
     QFileDialog* OpenDialog1 = nullptr;  // made at the first run; keeps its last name
+    QFileDialog* SaveDialog1 = nullptr;  // made at the first save; keeps its last name
 
-    // Tests answer the file dialog through this instead of a person: it gets the dialog
-    // as the run has set it up and returns the chosen name, or nothing for Cancel.
+    // Tests answer the file dialogs through these instead of a person: each gets the dialog
+    // as the handler has set it up and returns the chosen name, or nothing for Cancel. The
+    // save dialog's chosen filter is read from the dialog afterwards.
     static std::function<std::optional<QString>(QFileDialog&)> openDialogHook;
+    static std::function<std::optional<QString>(QFileDialog&)> saveDialogHook;
 
 protected:
     bool event(QEvent* event) override;
@@ -118,9 +134,11 @@ private:
     void orderTabs();
 
     void showListRunState(const struct ListRunState& state);
+    void updateBandItems();
 
-    ResultsTable table_;  // before model_, which reads it
+    ResultsTable table_;         // before model_, which reads it
     std::string filenameXText_;  // FilenameX as the printout reads it, while it prints
+    QString lastSave_;           // the file "Save results..." wrote last
     ResultsModel* model_;
     bool setUp_ = false;  // SetupScreen has run
 };

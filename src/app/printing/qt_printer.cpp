@@ -1,14 +1,18 @@
 // The Qt printing adapter: QPrinter/QPainter behind the printout's surface, and the set-up.
 #include "qt_printer.h"
 
-#include <QCoreApplication>
+#include <cups/ppd.h>
+
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -28,6 +32,7 @@
 #include "app_fonts.h"
 #include "cups_queue.h"
 #include "errors.h"
+#include "printer_text.h"
 
 namespace xtal {
 
@@ -67,10 +72,10 @@ QStringList toEngineOptions(const JobOptions& options) {
 QtPrinterSurface::Geometry queueGeometryOf(const QPrinter& printer) {
     const QPageLayout& layout = printer.pageLayout();
     const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-    const QueueGeometry q = queueGeometry(printer.printerName().toStdString(),
-                                          chosenOptions(printer),
-                                          static_cast<int>(std::lround(mm.width() * 100)),
-                                          static_cast<int>(std::lround(mm.height() * 100)));
+    const QueueGeometry q =
+        queueGeometry(printer.printerName().toStdString(), chosenOptions(printer),
+                      static_cast<int>(std::lround(mm.width() * 100)),
+                      static_cast<int>(std::lround(mm.height() * 100)));
     QMargins m(q.left, q.top, q.right, q.bottom);  // portrait: left, top, right, bottom
     if (layout.orientation() == QPageLayout::Landscape)
         m = QMargins(m.bottom(), m.left(), m.top(), m.right());
@@ -108,17 +113,6 @@ void copyPrinterSettings(const QPrinter& from, QPrinter& to) {
                                       toEngineOptions(printoutOptions(chosenOptions(from))));
 }
 
-// Points to device pixels, rounded to the nearest pixel with halves away from zero.
-int pointsToPixels(int points, int dpi) {
-    const long long num = static_cast<long long>(points) * dpi;
-    const long long px = num >= 0 ? (2 * num + 72) / 144 : -((-2 * num + 72) / 144);
-    return static_cast<int>(px);
-}
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Positions count from the printable area's corner, not the paper's: no full-page mode.
 // Print to file works at 600 dpi unless a choice says otherwise.
 std::unique_ptr<QPrinter> newPrinter() {
@@ -133,16 +127,6 @@ bool printsToFile(const QPrinter& p) {
 }
 
 }  // namespace
-
-// The QFont for the surface's font at the printer's resolution, rebuilt only when either
-// changes: a long table draws tens of thousands of texts in a handful of fonts.
-struct QtPrinterSurface::FontCache {
-    PrinterFont key;
-    int dpi = 0;
-    bool valid = false;
-    QFont font;
-    LineMetrics line;  // as the printer measures a line of it
-};
 
 // A job on a queue: the scheduler's job, and the PDF its pages are drawn into until the job
 // is handed over.
@@ -163,7 +147,7 @@ QtPrinterSurface& QtPrinterSurface::instance() {
 QtPrinterSurface::QtPrinterSurface()
     : printer_(newPrinter()),
       painter_(std::make_unique<QPainter>()),
-      fontCache_(std::make_unique<FontCache>()) {
+      text_(std::make_unique<PrinterText>()) {
     // The window registers its faces at start-up; a process that prints without that
     // start-up (a test, a benchmark) gets them here.
     registerFonts();
@@ -243,7 +227,8 @@ void QtPrinterSurface::beginQueueJob() {
     };
     // The pages are laid out for this paper's printable area already: CUPS is to put them
     // on the sheet as they are.
-    if (!g.media.empty() && !has("media") && !has("PageSize")) options.emplace_back("media", g.media);
+    if (!g.media.empty() && !has("media") && !has("PageSize"))
+        options.emplace_back("media", g.media);
     options.emplace_back("print-scaling", "none");
     if (printer_->copyCount() > 1) {
         options.emplace_back("copies", std::to_string(printer_->copyCount()));
@@ -336,47 +321,13 @@ int QtPrinterSurface::PageHeight() {
     return geometry().printable.height();
 }
 
-const QFont& QtPrinterSurface::currentFont() {
-    const int dpi = geometry().dpi;
-    FontCache& c = *fontCache_;
-    if (!c.valid || c.dpi != dpi || !(c.key == Font())) {
-        const PrinterFont& f = Font();
-        QFont q(QString::fromStdString(f.Name));
-        q.setPixelSize(std::max(1, std::abs(pointsToPixels(f.Size, dpi))));
-        q.setBold(f.Style.Bold);
-        q.setItalic(f.Style.Italic);
-        q.setUnderline(f.Style.Underline);
-        c.key = f;
-        c.dpi = dpi;
-        c.font = q;
-        c.line = windowsLineMetrics(q);
-        c.valid = true;
-    }
-    return c.font;
-}
-
 void QtPrinterSurface::TextOut(int x, int y, std::string_view text) {
     if (!printing()) throw EPrinter(kNotPrinting);
-    const QString s = toQString(text);
-    QPainter& p = *painter_;
-    p.save();
-    p.setFont(currentFont());
-    p.translate(x, y);
-    // Orientation is counter-clockwise; the painter turns clockwise for positive angles.
-    if (Font().Orientation != 0) p.rotate(-Font().Orientation / 10.0);
-    // The character cell is a line as the printer measures it, the baseline one ascent down.
-    const LineMetrics& line = fontCache_->line;
-    if (brushStyle() == BrushStyle::bsSolid && !s.isEmpty())
-        p.fillRect(QRect(0, 0, p.fontMetrics().horizontalAdvance(s), line.height()), Qt::white);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(0, line.ascent), s);
-    p.restore();
+    text_->draw(*painter_, Font(), brushStyle(), geometry().dpi, x, y, text);
 }
 
 int QtPrinterSurface::TextHeight(std::string_view /*text*/) {
-    // One line's height in the font: the same for every text, the empty one included.
-    currentFont();
-    return fontCache_->line.height();
+    return text_->lineHeight(Font(), geometry().dpi);
 }
 
 bool QtPrinterSurface::choosePrinter(const std::function<bool(QPrinter&)>& choose) {
@@ -415,22 +366,71 @@ void QtPrinterSurface::setup(const std::function<bool(QPrinter&)>& choose) {
 
 namespace {
 
-// Takes out of the set-up dialog and its properties what the printout does not use: the page
-// range, the page margins (the printable area is the printer's own, the layout's margins are
-// its own figures) and the job options (pages per sheet and their order, which Qt shows on
-// the page tab, odd or even pages, banners, holding the job). Qt builds the properties afresh
-// for every printer picked, so each is trimmed as it is shown.
-class SetupDialogTrim : public QObject {
+// The choice the set-up's dialog opens on: the current printer and what was chosen for it in
+// this run. Qt's dialog shows the paper and the printer's own options (resolution, ...) as the
+// queue's defaults rather than as the printer object holds them, and on OK writes what it
+// shows; the view below puts the choice back into the dialog, and what the dialog could not
+// have changed back into the printer.
+struct RememberedChoice {
+    explicit RememberedChoice(const QPrinter& p)
+        : format(p.outputFormat()),
+          printerName(p.printerName()),
+          page(p.pageLayout()),
+          options(p.printEngine()->property(kCupsOptionsKey)) {}
+
+    // Whether `p` prints where the remembered choice printed.
+    bool sameDestination(const QPrinter& p) const {
+        return p.outputFormat() == format &&
+               (format == QPrinter::PdfFormat || p.printerName() == printerName);
+    }
+    QString option(const char* keyword) const {
+        const QStringList pairs = options.toStringList();
+        QString value;  // a later one of the same name wins
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            if (pairs[i] == QLatin1String(keyword)) value = pairs[i + 1];
+        return value;
+    }
+
+    QPrinter::OutputFormat format;
+    QString printerName;
+    QPageLayout page;
+    QVariant options;  // the engine's option pairs, as Qt keeps them
+};
+
+// The set-up dialog as this program shows it. It takes out what the printout does not use:
+// the page range, the page margins (the printable area is the printer's own, the layout's
+// margins are its own figures), the job options (pages per sheet and their order, which Qt
+// shows on the page tab, odd or even pages, banners, holding the job) and "Reverse" (the
+// printout's pages go out in their order). And it opens the printer's properties on the
+// remembered paper, orientation and options. Qt builds the properties afresh for every
+// printer picked, so each is trimmed as it is shown.
+class SetupDialogView : public QObject {
 public:
+    SetupDialogView(const QPrintDialog& dialog, const RememberedChoice& remembered)
+        : dialog_(dialog), remembered_(remembered) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
-            trim(static_cast<QWidget*>(watched));
+        if (!watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const bool properties = w->inherits("QPrintPropertiesDialog") && w->parent() == &dialog_;
+        if (event->type() == QEvent::Show) {
+            trim(w);
+            // Once confirmed, the properties hold the user's own choice.
+            if (properties && w != confirmed_ && showsRememberedPrinter()) showRemembered(w);
+        } else if (event->type() == QEvent::Hide && properties &&
+                   static_cast<QDialog*>(w)->result() == QDialog::Accepted) {
+            confirmed_ = w;
+        }
         return false;
     }
 
+    // Whether the properties of the printer chosen at the end were confirmed (Qt drops them
+    // when another printer is picked).
+    bool propertiesConfirmed() const { return !confirmed_.isNull(); }
+
     static void trim(QWidget* w) {
-        for (const char* name : {"gbPrintRange", "pagesPerSheetButtonGroup"})
-            if (auto* group = w->findChild<QWidget*>(QLatin1String(name))) group->hide();
+        for (const char* name : {"gbPrintRange", "pagesPerSheetButtonGroup", "reverse"})
+            if (auto* widget = w->findChild<QWidget*>(QLatin1String(name))) widget->hide();
         if (auto* margin = w->findChild<QWidget*>(QStringLiteral("leftMargin")))
             if (QWidget* box = margin->parentWidget(); box && box->inherits("QGroupBox"))
                 box->hide();
@@ -440,6 +440,65 @@ public:
                     tabs->removeTab(i);
         }
     }
+
+private:
+    bool showsRememberedPrinter() const {
+        const auto* printers = dialog_.findChild<QComboBox*>(QStringLiteral("printers"));
+        if (!printers) return false;
+        // "Print to File (PDF)" is the list's last entry.
+        if (remembered_.format == QPrinter::PdfFormat)
+            return printers->currentIndex() == printers->count() - 1;
+        return printers->currentText() == remembered_.printerName;
+    }
+
+    void showRemembered(QWidget* properties) const {
+        if (auto* sizes = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+            // The paper by its name, else one of the same size ("US Letter" is "ANSI A" too).
+            const QPageSize& size = remembered_.page.pageSize();
+            int same = -1, equivalent = -1;
+            for (int i = 0; i < sizes->count() && same < 0; ++i) {
+                const QVariant data = sizes->itemData(i);
+                const QPageSize item =
+                    data.canConvert<QPageSize>() ? data.value<QPageSize>() : QPageSize();
+                if (item.isValid() ? item.key() == size.key() : sizes->itemText(i) == size.name())
+                    same = i;
+                else if (equivalent < 0 && item.isValid() && item.isEquivalentTo(size))
+                    equivalent = i;
+            }
+            if (same >= 0 || equivalent >= 0) sizes->setCurrentIndex(same >= 0 ? same : equivalent);
+        }
+        const bool landscape = remembered_.page.orientation() == QPageLayout::Landscape;
+        if (auto* turn = properties->findChild<QAbstractButton*>(
+                landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+            turn && !turn->isChecked())
+            turn->click();
+        // The printer's own options, each a list of the queue's choices; Qt keeps the option it
+        // stands for under a property of the list. The dialog's Cancel goes back to the
+        // remembered choice too.
+        for (QComboBox* list : properties->findChildren<QComboBox*>()) {
+            const QVariant v = list->property("_q_ppd_option");
+            // Qt's type name for it is the structure's own ("const ppd_option_s*").
+            if (!v.isValid() || (qstrcmp(v.typeName(), "const ppd_option_s*") != 0 &&
+                                 qstrcmp(v.typeName(), "const ppd_option_t*") != 0))
+                continue;
+            const auto* option = *static_cast<const ppd_option_t* const*>(v.constData());
+            if (!option) continue;
+            const QString value = remembered_.option(option->keyword);
+            if (value.isEmpty()) continue;  // the queue's default, which the list shows
+            for (int c = 0; c < option->num_choices; ++c) {
+                if (value != QLatin1String(option->choices[c].choice)) continue;
+                if (const int i = list->findData(c); i >= 0) {
+                    list->setCurrentIndex(i);
+                    list->setProperty("_q_ppd_originally_selected_choice", c);
+                }
+                break;
+            }
+        }
+    }
+
+    const QPrintDialog& dialog_;
+    const RememberedChoice& remembered_;
+    QPointer<QWidget> confirmed_;  // the properties last confirmed, while Qt keeps them
 };
 
 }  // namespace
@@ -451,6 +510,8 @@ void printResults(const ResultsTable& table, const std::string& FilenameX) {
 void printerSetup(QWidget* parent) {
     QtPrinterSurface::instance().setup([parent](QPrinter& choice) {
         if (setupDialogHook) return setupDialogHook(choice, parent);
+        // Taken before the dialog exists: making it picks its printer on `choice` again.
+        const RememberedChoice remembered(choice);
         QPrintDialog dialog(&choice, parent);
         dialog.setWindowTitle(QStringLiteral("Printer setup"));
         // Printer, paper and orientation only: which pages to print is not the set-up's
@@ -461,11 +522,18 @@ void printerSetup(QWidget* parent) {
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                 ok->setText(QStringLiteral("OK"));
-        SetupDialogTrim trim;
-        qApp->installEventFilter(&trim);
+        SetupDialogView view(dialog, remembered);
+        qApp->installEventFilter(&view);
         const int result = dialog.exec();
-        qApp->removeEventFilter(&trim);
+        qApp->removeEventFilter(&view);
         if (result != QDialog::Accepted) return false;
+        // Properties never confirmed for this printer could not have been changed, but Qt
+        // writes its defaults for them on OK: the remembered ones hold.
+        if (!view.propertiesConfirmed() && remembered.sameDestination(choice)) {
+            choice.setPageLayout(remembered.page);
+            if (remembered.options.isValid())
+                choice.printEngine()->setProperty(kCupsOptionsKey, remembered.options);
+        }
         // A file has no resolution of its own: print to file is laid out at 600 dpi.
         if (choice.outputFormat() == QPrinter::PdfFormat) choice.setResolution(600);
         return true;

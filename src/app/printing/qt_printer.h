@@ -12,13 +12,14 @@
 #include "printout.h"
 #include "results_table.h"
 
-class QFont;
 class QPainter;
 class QPrinter;
 class QPaintDevice;
 class QWidget;
 
 namespace xtal {
+
+class PrinterText;
 
 // The one printer of the process with its drawing surface, over QPrinter and QPainter.
 // Positions are device pixels of the printable area (the painter's origin is the printable
@@ -82,7 +83,6 @@ public:
 private:
     QtPrinterSurface();
     void ensureCurrentPrinter();
-    const QFont& currentFont();
     const Geometry& geometry();
     void beginQueueJob();
     void endQueueJob(bool quietly);
@@ -94,8 +94,7 @@ private:
     std::optional<Geometry> geometry_;  // the open job's, or the current printer's when asked
     struct OpenJob;
     std::unique_ptr<OpenJob> queueJob_;  // an open job on a queue
-    struct FontCache;
-    std::unique_ptr<FontCache> fontCache_;
+    std::unique_ptr<PrinterText> text_;  // the texts' fonts at the job's resolution
 };
 
 // The body of "Print results": the whole table as one job on the current printer, at once.

@@ -3,6 +3,7 @@
 // chosen row hands over.
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -21,13 +22,18 @@ namespace {
 struct StubHost : FinderHost {
     std::vector<std::string> crystals;
     QString lastList, start;
-    QStringList received;  // "crystal x multiplier", one per hand-over
+    QStringList received;     // "crystal x multiplier", one per hand-over
+    QStringList frequencies;  // the frequency handed over with each
+    QString note;             // what the host says it changed
 
     std::vector<std::string> tableCrystals() const override { return crystals; }
     QString lastListFile() const override { return lastList; }
     QString startFolder() const override { return start; }
-    void handOver(const QString& crystal, const QString& multiplier) override {
+    QString handOver(const QString& crystal, const QString& multiplier,
+                     const QString& frequency) override {
         received << crystal + QStringLiteral(" x") + multiplier;
+        frequencies << frequency;
+        return note;
     }
 };
 
@@ -79,6 +85,36 @@ private slots:
         QTest::mouseDClick(w->needsTable->viewport(), Qt::LeftButton, {}, at);
 
         QCOMPARE(host.received, QStringList({"16.1667 x9", "16.166667 x9"}));
+        // The match's Freq column; the channel the needed crystal serves.
+        QCOMPARE(host.frequencies, QStringList({"145.5", "145.5"}));
+
+        // What the host says it changed stands in the status line; nothing said leaves it.
+        const QString status = w->statusLabel->text();
+        QTest::keyClick(w->matchesTable, Qt::Key_Return);
+        QCOMPARE(w->statusLabel->text(), status);
+        host.note = QStringLiteral("Band set to 144-148 MHz for 145.5 MHz.");
+        QTest::keyClick(w->matchesTable, Qt::Key_Return);
+        QCOMPARE(w->statusLabel->text(), host.note);
+    }
+
+    // A needed crystal's frequency with a repeater shift: the transmitter's channel for the
+    // transmitter roles, the channel itself for the receivers.
+    void needsHandOverTheirChannel() {
+        QWidget owner;
+        auto stub = std::make_unique<StubHost>();
+        StubHost& host = *stub;
+        auto* w = new FinderWindow(&owner, std::move(stub));
+        w->channelEdit->setText(QStringLiteral("438.65"));
+        w->shiftEdit->setText(QStringLiteral("-7.6"));
+        w->ifsEdit->setText(QStringLiteral("10.7"));
+        for (QCheckBox* b : w->multiplierBoxes) b->setChecked(b->text() == QLatin1String("24"));
+        QSignalSpy done(w, &FinderWindow::searchFinished);
+        w->find();
+        QVERIFY(done.count() > 0 || done.wait(20000));
+        const FinderRowsModel* needs = w->needsTable->rows();
+        QCOMPARE(needs->rowCount(), 3);
+        for (int r = 0; r < needs->rowCount(); ++r) w->handOver(w->needsTable, r);
+        QCOMPARE(host.frequencies, QStringList({"431.05", "438.65", "438.65"}));
     }
 
     // The list's file dialog opens where the host last read a list.

@@ -360,15 +360,161 @@ private slots:
         QTest::keyClick(w.needsTable, Qt::Key_Return);
         QCOMPARE(f.Edit1->text(), QStringLiteral("16.166667"));
         QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("9"));
-        // x9 gives 145.5, outside the band 430 to 450 in "Show useful": no row, as by hand.
-        QCOMPARE(f.RowCount(), 2);
-        QCOMPARE(f.Edit2->text(), QStringLiteral(" N/A "));
+        // x9 gives 145.5, outside the band 430 to 450: the band becomes 2 m's first, so the
+        // hand-over adds its row.
+        QCOMPARE(f.RowCount(), 3);
+        QCOMPARE(f.Edit2->text(), QStringLiteral("145.5"));
+        QCOMPARE(w.statusLabel->text(), QStringLiteral("Band set to 144-148 MHz for 145.5 MHz."));
 
         // An error of the main window's own inputs shows in its error box.
         f.Edit3->setText(QStringLiteral("low"));
         BoxAnswerer box;
         QTest::keyClick(w.needsTable, Qt::Key_Return);
         QCOMPARE(box.text, QStringLiteral("'low' is not a valid floating point value."));
+    }
+
+    // A row outside the main window's band: the band becomes the preset that holds the
+    // row's frequency, or "Show all" where none does, so that the row shows; the finder says
+    // what changed, and the main window comes to the front with the new row in view.
+    void handOverShowsItsRow_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("multiplier");
+        QTest::addColumn<bool>("needs");       // from the needs table, else box.txt's matches
+        QTest::addColumn<QString>("crystal");  // the row's crystal
+        QTest::addColumn<QString>("lower");    // the band afterwards
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<int>("display");      // ComboBox2's item afterwards
+        QTest::addColumn<QStringList>("row");  // the row added
+        QTest::addColumn<QString>("status");   // the finder's status line; "" for unchanged
+        QTest::newRow("2 m match")
+            << "145.5"
+            << "9" << false << "16.1667"
+            << "144"
+            << "148" << -1 << QStringList{"16.1667", "145.5", " N/A ", " N/A ", " N/A ", " N/A "}
+            << "Band set to 144-148 MHz for 145.5 MHz.";
+        QTest::newRow("6 m need") << "51"
+                                  << "3" << true << "17.000000"
+                                  << "50"
+                                  << "54" << -1 << QStringList{"17.000000", "51",    " N/A ",
+                                                               " N/A ",     " N/A ", " N/A "}
+                                  << "Band set to 50-54 MHz for 51 MHz.";
+        QTest::newRow("outside every preset")
+            << "100"
+            << "8" << false << "12.5"
+            << "430"
+            << "450" << 1 << QStringList{"12.5", "100", "110.7", "89.3", "121.4", "78.6"}
+            << "Display set to \"Show all\" for 100 MHz, which lies in no band of the Band menu.";
+        QTest::newRow("inside the band")
+            << "442"
+            << "12" << false << "36.83333"
+            << "430"
+            << "450" << -1 << QStringList{"36.83333", "442", " N/A ", "431.3", " N/A ", " N/A "}
+            << "";
+    }
+    void handOverShowsItsRow() {
+        QFETCH(QString, channel);
+        QFETCH(QString, multiplier);
+        QFETCH(bool, needs);
+        QFETCH(QString, crystal);
+        QFETCH(QString, lower);
+        QFETCH(QString, upper);
+        QFETCH(int, display);
+        QFETCH(QStringList, row);
+        QFETCH(QString, status);
+        TForm1& f = startForm();
+        // Enough rows that the grid has to scroll to show a new one.
+        for (int i = 0; i < 30; ++i) QTest::mouseClick(f.Button1, Qt::LeftButton);
+        const int32_t before = f.RowCount();
+        FinderWindow& w = openFinder(f);
+        setInputs(w, channel, "0", {multiplier}, "10.7, 21.4", "50",
+                  needs ? QString() : dir_.filePath("box.txt"));
+        QVERIFY(findAndWait(w));
+        const QString searched = w.statusLabel->text();
+        FinderTable* table = needs ? w.needsTable : w.matchesTable;
+        int chosen = -1;
+        for (int r = 0; r < table->rows()->rowCount() && chosen < 0; ++r)
+            if (QString::fromStdString(table->rows()->crystalText(r)) == crystal &&
+                table->rows()->rowTexts(r).at(needs ? 1 : 2) == "TX Freq")
+                chosen = r;
+        QVERIFY(chosen >= 0);
+        table->setFocus();
+        table->setCurrentIndex(table->rows()->index(chosen, 0));
+        QTest::keyClick(table, Qt::Key_Return);
+
+        QCOMPARE(f.Edit3->text(), lower);
+        QCOMPARE(f.Edit4->text(), upper);
+        QCOMPARE(f.ComboBox2->currentIndex(), display);
+        QCOMPARE(f.RowCount(), before + 1);
+        QCOMPARE(tableRow(f, before), row);
+        QCOMPARE(w.statusLabel->text(), status.isEmpty() ? searched : status);
+        QTRY_COMPARE(QApplication::activeWindow(), &f);
+        QVERIFY(w.isVisible());  // behind the main window, for the next row
+        const QRect cell = f.StringGrid1->visualRect(f.StringGrid1->model()->index(before - 1, 0));
+        QVERIFY(f.StringGrid1->viewport()->rect().contains(cell));
+    }
+
+    // After a search that failed or was cancelled the tables keep the rows of the last one
+    // that ended; the status line says whose they are.
+    void statusSaysWhatTheTablesShow() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        writeFile(dir_.filePath("other.txt"), "36.83333\nabc\n");
+        struct Step {
+            QString channel, list;
+            bool fails;
+            QString status;
+        };
+        const Step steps[] = {
+            {"438.5", dir_.filePath("missing.txt"), true,
+             "The search with missing.txt failed; the tables are empty."},
+            {"438.5", dir_.filePath("box.txt"), false,
+             "6 crystals read from box.txt, 2 within 2000 ppm."},
+            {"145.5", dir_.filePath("other.txt"), true,
+             "The tables show 438.5 MHz from box.txt; the search with other.txt failed."},
+        };
+        for (const Step& step : steps) {
+            setInputs(w, step.channel, "0", {}, "10.7, 21.4", "2000", step.list);
+            BoxAnswerer box;
+            QVERIFY(findAndWait(w));
+            if (step.fails) QTRY_VERIFY(box.seen);
+            QCOMPARE(w.statusLabel->text(), step.status);
+        }
+        QCOMPARE(w.windowTitle(), QStringLiteral("Find crystals: 438.5 MHz"));
+    }
+
+    // One crystal, one line: the words agree with the count.
+    void statusCountsInTheSingular() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        writeFile(dir_.filePath("one.txt"), "36.83333\n\n16.1667\n");
+        setInputs(w, "442", "0", {"12"}, "10.7", "50", dir_.filePath("one.txt"));
+        QVERIFY(findAndWait(w));
+        QCOMPARE(w.statusLabel->text(),
+                 QStringLiteral("1 crystal read from one.txt, 1 within 50 ppm. The list ends at "
+                                "the empty line 2; 1 line after it was not read."));
+    }
+
+    // A list path longer than its place: cut in the middle, the whole path in the tooltip.
+    void longListPathIsElided() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        QString folder = dir_.path();
+        for (int i = 0; i < 8; ++i)
+            folder += QStringLiteral("/a-folder-with-a-long-name-%1").arg(i);
+        QVERIFY(QDir().mkpath(folder));
+        const QString list = folder + QStringLiteral("/shoebox.txt");
+        writeFile(list, "36.83333\n");
+        setInputs(w, "442", "0", {"12"}, "10.7", "50", list);
+        const QString shown = w.listLabel->text();
+        QCOMPARE(w.listLabel->toolTip(), QDir::toNativeSeparators(list));
+        QVERIFY2(shown.size() < list.size() && shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(list.left(4)) && shown.endsWith(QStringLiteral("shoebox.txt")),
+                 qPrintable(shown));
+        QVERIFY(w.listLabel->fontMetrics().horizontalAdvance(shown) <=
+                w.listLabel->contentsRect().width());
+        // Room for it all: the whole path.
+        w.resize(4000, w.height());
+        QTRY_COMPARE(w.listLabel->text(), QDir::toNativeSeparators(list));
     }
 
     // Ctrl+C: the titles and the selected rows, as xtalplan-cli --find --header writes them.
@@ -437,7 +583,8 @@ private slots:
         QVERIFY(!w.searching());
         QCOMPARE(tableLines(w.matchesTable), matches);
         QCOMPARE(w.statusLabel->text(),
-                 QStringLiteral("Search cancelled; the tables are as they were."));
+                 QStringLiteral("The tables show 442 MHz from box.txt; the search with big.txt "
+                                "was cancelled."));
         QTest::qWait(50);  // a late report of the stopped search changes nothing
         QCOMPARE(tableLines(w.matchesTable), matches);
     }

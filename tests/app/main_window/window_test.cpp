@@ -438,10 +438,13 @@ private slots:
         QStringList items;
         for (QAction* a : f.Menu1->actions()) {
             items << a->text();
-            if (a != f.FindCrystals1) QVERIFY(a->shortcut().isEmpty());
+            if (a != f.FindCrystals1 && a != f.SaveResults1) QVERIFY(a->shortcut().isEmpty());
         }
-        QCOMPARE(items, QStringList({"&Find crystals...", "&Help", "&About"}));
+        QCOMPARE(items, QStringList(
+                            {"&Find crystals...", "&Band", "&Save results...", "&Help", "&About"}));
+        QCOMPARE(f.Menu1->actions().at(1)->menu(), f.Band1);
         QCOMPARE(f.FindCrystals1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(f.SaveResults1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     }
 
     void layoutTextsAndFontsAsDesigned() {

@@ -3,7 +3,9 @@
 // needs (Qt learns the printers once per process).
 #include <signal.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -11,14 +13,17 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "app_fonts.h"
 #include "errors.h"
@@ -172,6 +177,62 @@ class PrintCupsTest : public QObject {
         // Nothing left of the texts' x = 200 or above the heading.
         QCOMPARE(inkIn(image, QRect(0, 0, px(200) - 1, image.height())), 0);
         QCOMPARE(inkIn(image, QRect(0, 0, image.width(), py(100) - 1)), 0);
+    }
+
+    // What the set-up's printer properties show: paper, orientation and the resolution list.
+    struct PropertiesShown {
+        QString paper, resolution;
+        bool landscape = false;
+    };
+
+    // Runs "Printer setup" with its real dialog. With `properties` the printer's properties
+    // are opened, what they show is recorded, `properties` may change them, and they are
+    // confirmed; then the dialog is confirmed with OK.
+    PropertiesShown runSetupDialog(const std::function<void(QWidget*)>& properties) {
+        PropertiesShown shown;
+        int stage = 0;  // 1: properties asked for, 2: properties done
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget* page = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits("QPrintPropertiesDialog")) page = w;
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (page && stage == 1) {
+                stage = 2;
+                const auto* sizes = page->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+                shown.paper = sizes ? sizes->currentText() : QString();
+                const auto* turn = page->findChild<QAbstractButton*>(QStringLiteral("landscape"));
+                shown.landscape = turn && turn->isChecked();
+                if (QComboBox* dpi = resolutionList(page)) shown.resolution = dpi->currentText();
+                properties(page);
+                QMetaObject::invokeMethod(page, "accept", Qt::QueuedConnection);
+            } else if (dialog && stage == 0) {
+                stage = properties ? 1 : 2;
+                // Clicked from outside this timer's own slot: the properties run modally.
+                if (properties)
+                    QTimer::singleShot(0, dialog, [dialog] {
+                        dialog->findChild<QPushButton*>(QStringLiteral("properties"))->click();
+                    });
+            } else if (dialog && stage == 2 && !page) {
+                stage = 3;
+                poll.stop();
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        setPrinterSetupDialogHook({});
+        poll.start();
+        printerSetup(nullptr);
+        return shown;
+    }
+
+    // The properties' list of the queue's resolutions (one of the printer's own options).
+    static QComboBox* resolutionList(QWidget* page) {
+        for (QComboBox* list : page->findChildren<QComboBox*>())
+            if (list->property("_q_ppd_option").isValid() &&
+                list->findText(QStringLiteral("300 DPI")) >= 0)
+                return list;
+        return nullptr;
     }
 
 private slots:
@@ -350,6 +411,86 @@ private slots:
         QVERIFY(!modalShownDuring(
             [&] { QCOMPARE(printerError([] { printerSetup(nullptr); }), printError); }));
         QVERIFY(!QFile::exists(file));
+    }
+
+    // The set-up dialog opens on what was chosen in it before, and OK without a change keeps
+    // it: Letter, landscape and 300 dpi chosen on a queue whose defaults are A4 and 600 dpi,
+    // the dialog opened again and confirmed (once after a look at the properties, once without
+    // opening them), and the job that lands is Letter, landscape and laid out at 300 dpi.
+    void setupDialogRemembers() {
+        QtPrinterSurface& s = QtPrinterSurface::instance();
+        QCOMPARE(s.resolution(), 600);
+        QCOMPARE(s.printer().pageLayout().pageSize().id(), QPageSize::A4);
+
+        const PropertiesShown first = runSetupDialog([](QWidget* page) {
+            auto* sizes = page->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            QVERIFY(sizes);
+            for (int i = 0; i < sizes->count(); ++i)
+                if (sizes->itemData(i).value<QPageSize>().key() == QLatin1String("Letter"))
+                    sizes->setCurrentIndex(i);
+            page->findChild<QAbstractButton*>(QStringLiteral("landscape"))->click();
+            QComboBox* dpi = resolutionList(page);
+            QVERIFY(dpi);
+            dpi->setCurrentIndex(dpi->findText(QStringLiteral("300 DPI")));
+        });
+        QCOMPARE(first.paper, QStringLiteral("A4"));
+        QCOMPARE(first.resolution, QStringLiteral("600 DPI"));
+        const auto chosen = [&] {
+            const QPageLayout page = s.printer().pageLayout();
+            return QStringLiteral("%1 %2 %3 dpi")
+                .arg(page.pageSize().key())
+                .arg(page.orientation() == QPageLayout::Landscape ? "landscape" : "portrait")
+                .arg(s.resolution());
+        };
+        const QString letter = QStringLiteral("Letter landscape 300 dpi");
+        QCOMPARE(chosen(), letter);
+
+        // Opened again: the properties show the choice; OK keeps it.
+        const PropertiesShown again = runSetupDialog([](QWidget*) {});
+        QCOMPARE(again.paper, QStringLiteral("US Letter"));
+        QVERIFY(again.landscape);
+        QCOMPARE(again.resolution, QStringLiteral("300 DPI"));
+        QCOMPARE(chosen(), letter);
+        // And OK without opening them.
+        runSetupDialog({});
+        QCOMPARE(chosen(), letter);
+
+        // "Reverse" takes no effect in the printout, so it is not offered.
+        bool reverseOffered = true;
+        QTimer::singleShot(300, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* reverse = dialog->findChild<QWidget*>(QStringLiteral("reverse"));
+            reverseOffered = reverse && reverse->isVisibleTo(dialog);
+            dialog->reject();
+        });
+        printerSetup(nullptr);
+        QVERIFY(!reverseOffered);
+
+        printResults(setUpTable(3), "/lists/uhf.txt");
+        const QString pdf = waitForPdf();
+        QVERIFY2(!pdf.isEmpty(), "no PDF from the queue within 20 s");
+        // Letter, its landscape pages turned onto the sheet as CUPS turns them: the ink runs
+        // along the sheet's long side.
+        const QSizeF sheet = pdfPageSize(pdf);
+        QVERIFY2(std::abs(sheet.width() - 612) < 2 && std::abs(sheet.height() - 792) < 2,
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(sheet.width()).arg(sheet.height())));
+        const int render = 150;
+        const QImage image = renderPage(pdf, 1, render);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.height() > 2 * ink.width(),
+                 qPrintable(QStringLiteral("ink %1 x %2 px").arg(ink.width()).arg(ink.height())));
+        // Laid out at 300 dpi: the heading and the first column begin 200 of its dots (2/3 inch)
+        // from the edge of the printable area, on Letter the whole sheet (at 600 dpi: 1/3 inch).
+        const int start = std::min(ink.top(), image.height() - 1 - ink.bottom());
+        QVERIFY2(std::abs(start - 200.0 / 300 * render) <= 2,
+                 qPrintable(QStringLiteral("the texts begin %1 px from the sheet's edge, not %2")
+                                .arg(start)
+                                .arg(200.0 / 300 * render)));
     }
 
     void failsWithSchedulerStopped() {
