@@ -75,11 +75,22 @@ def run(command, work):
     command = command.replace(examples_dir, help_dir)
     env = dict(os.environ, PATH=work + "/bin:" + os.environ["PATH"], LC_ALL="C")
     p = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True)
-    out = (p.stdout + p.stderr).decode("utf-8", "replace").replace(help_dir, examples_dir)
-    return out.split("\n")
+    def lines(data):
+        return data.decode("utf-8", "replace").replace(help_dir, examples_dir).split("\n")
+    return lines(p.stdout), lines(p.stderr)
 
 
+# A terminal interleaves the two streams by timing; the pages write standard error's lines
+# (each begins with "xtalplan-cli:") where a terminal shows them. Each stream is compared on
+# its own, in its own order.
 def matches(shown, got):
+    out, err = got
+    shown_err = [l for l in shown if l.startswith("xtalplan-cli:")]
+    shown_out = [l for l in shown if not l.startswith("xtalplan-cli:")]
+    return same_lines(shown_out, out) and same_lines(shown_err, err)
+
+
+def same_lines(shown, got):
     shown = [l for l in shown]
     while shown and shown[-1].strip() == "":
         shown.pop()
@@ -119,6 +130,6 @@ with tempfile.TemporaryDirectory() as work:
                 failed += 1
                 print("FAIL " + name)
                 print("  shown: " + "\n         ".join(shown))
-                print("  got:   " + "\n         ".join(got))
+                print("  got:   " + "\n         ".join(got[1] + got[0]))
 print("%d passed, %d failed" % (count - failed, failed))
 sys.exit(1 if failed or count == 0 else 0)
