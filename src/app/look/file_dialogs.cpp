@@ -46,7 +46,7 @@ private:
     void watchList() {
         QLineEdit* field = nameField();
         QCompleter* completer = field ? field->completer() : nullptr;
-        QAbstractItemView* list = completer ? completer->popup() : nullptr;
+        QWidget* list = completer ? completer->popup() : nullptr;
         if (list == list_) return;
         if (list_) list_->removeEventFilter(this);
         list_ = list;
@@ -65,7 +65,9 @@ private:
     }
 
     QFileDialog* dialog_;
-    QPointer<QAbstractItemView> list_;
+    // Held as a widget: the list sends events while its destructor runs, when it is no
+    // longer a view, and the filter compares against it then.
+    QPointer<QWidget> list_;
 };
 
 }  // namespace
