@@ -1,20 +1,39 @@
-// The finder window's two tables as item models: the crystals a channel needs, and the
+// The finder window's two tables as item models: the crystals the channels need, and the
 // crystals of a source that come within the tolerance. Every cell is the engine's own text
-// (CrystalFinder::needTexts / matchTexts), made when a view asks for it, so a million
-// matches cost no million strings.
+// (FinderRows::cells), made when a view asks for it, so a million matches cost no million
+// strings; the models hold a finished search and copy none of its rows.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "crystal_finder.h"
+#include "finder_rows.h"
 #include "number_text.h"
 
 namespace xtal {
+
+// A finished search as the tables show it, shared by the two models and a save running
+// beside them, and never changed once shown: the finder (its channels, needs, and the
+// crystals the matches refer to), the matches, the settings their texts are written with,
+// and each table's widest texts, found on the search's thread so that the window sizes its
+// columns without looking at every row.
+struct FinderAnswer {
+    std::optional<CrystalFinder> finder;
+    std::vector<CrystalMatch> matches;
+    TFormatSettings fs;
+    std::vector<std::string> widestNeeds, widestMatches;
+
+    FinderRows needRows() const { return FinderRows(*finder); }
+    FinderRows matchRows() const { return FinderRows(*finder, matches); }
+    // Both widest texts, from every row: work in proportion to the rows.
+    void findWidestTexts();
+};
 
 class FinderRowsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -24,10 +43,9 @@ public:
 
     FinderRowsModel(Kind kind, QObject* parent = nullptr);
 
-    // Shows the needs (Kind::Needs) or the matches of a finished search, written with `fs`.
-    // The finder is shared with the other table.
-    void setRows(std::shared_ptr<const CrystalFinder> finder, std::vector<CrystalMatch> matches,
-                 const TFormatSettings& fs);
+    // Shows the needs (Kind::Needs) or the matches of a finished search.
+    void setAnswer(std::shared_ptr<const FinderAnswer> answer);
+    const std::shared_ptr<const FinderAnswer>& answer() const { return answer_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -38,22 +56,30 @@ public:
 
     // The texts of one row, in column order, as the engine writes them.
     const std::vector<std::string>& rowTexts(int row) const;
-    // The crystal text a row hands to the main window, and its multiplier text.
+    // The longest text of each column over all rows (FinderRows::widestTexts).
+    const std::vector<std::string>& widestTexts() const;
+    // The crystal a row hands to the main window (in MHz, as its crystal field takes it),
+    // and its multiplier text.
     std::string crystalText(int row) const;
     std::string multiplierText(int row) const;
 
-    // The rows as xtalplan-cli --find --header writes them: the titles, then one
-    // tab-separated line per row.
+    // The rows as xtalplan-cli writes them with --header: the titles, then one tab-separated
+    // line per row.
     QString tsvText(const std::vector<int>& rows) const;
+
+    // A cell shows at most this many characters of its text; a longer one (a label of
+    // megabytes from a damaged box) ends in "...". Copy and Save keep the whole text.
+    static constexpr qsizetype kMaxShownChars = 256;
+    static QString shownText(const std::string& text);
 
 private:
     std::span<const RowColumn> columns() const;
+    std::size_t columnOf(std::string_view key) const;
 
     Kind kind_;
-    std::shared_ptr<const CrystalFinder> finder_;
-    std::vector<CrystalMatch> matches_;
-    TFormatSettings fs_;
-    mutable int cachedRow_ = -1;  // a view asks for a row cell by cell
+    std::shared_ptr<const FinderAnswer> answer_;
+    std::optional<FinderRows> rows_;  // a view of answer_'s table of this kind
+    mutable int cachedRow_ = -1;      // a view asks for a row cell by cell
     mutable std::vector<std::string> cached_;
 };
 

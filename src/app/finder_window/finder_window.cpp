@@ -2,6 +2,7 @@
 #include "finder_window.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -17,30 +18,37 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <set>
 
+#include "channel_list.h"
 #include "completing_combo_box.h"
 #include "crystal_finder.h"
 #include "error_box.h"
 #include "errors.h"
 #include "finder_model.h"
+#include "finder_save.h"
 #include "finder_search.h"
 #include "number_text.h"
 #include "panel.h"
 #include "push_button.h"
+#include "text_lines.h"
 
 namespace xtal {
 
 // One search: what it reads, its flags, and what it found. The worker thread owns it until
 // it reports back; the window only reads the flags meanwhile.
 struct FinderSearchJob {
-    explicit FinderSearchJob(FinderSettings settings) : finder(std::move(settings)) {}
-
-    CrystalFinder finder;
-    TFormatSettings fs;
+    // The finder for a channel typed in, made at once; for a channel list it is made on the
+    // worker from `settings` once the list is read.
+    std::shared_ptr<FinderAnswer> answer = std::make_shared<FinderAnswer>();
+    FinderSettings settings;
+    std::string channelsPath;  // the channel list, as the file system spells it
+    QString channelsName;      // its name, for the status and its errors
     bool fromList = false;
     std::string path;                   // the list file, as the file system spells it
     QString shownSource;                // the list's name or "the results table", for the status
@@ -50,6 +58,17 @@ struct FinderSearchJob {
     std::atomic<int64_t> progress{0};
     FinderOutcome outcome;
     std::optional<std::string> error;
+};
+
+// One save: the tables of an answer (kept alive by the job), and how far it got.
+struct FinderSaveJob {
+    std::shared_ptr<const FinderAnswer> answer;
+    FinderTables tables = FinderTables::Both;
+    QString path;
+
+    std::atomic<bool> cancel{false};
+    std::atomic<int64_t> written{0};
+    FinderSaveOutcome outcome;
 };
 
 namespace {
@@ -81,6 +100,16 @@ QString fromUtf8(const std::string& s) {
 // A search that ends within this time shows no progress; a longer one says how far it got.
 constexpr int kBlinkMs = 150;
 
+// "1 channel", "6 channels".
+QString counted(qint64 n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// A file's name for messages: the whole path stands above, beside its radio button.
+QString shownName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
 }  // namespace
 
 // ---- The tables ------------------------------------------------------------------------
@@ -101,12 +130,32 @@ FinderTable::FinderTable(FinderRowsModel* model, QWidget* parent)
     horizontalHeader()->setStretchLastSection(false);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowChosen(index.row()); });
-    // New rows get columns as wide as their texts; with a million rows only the visible
-    // ones are measured.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        horizontalHeader()->setResizeContentsPrecision(64);
-        resizeColumnsToContents();
-    });
+    connect(model, &QAbstractItemModel::modelReset, this, &FinderTable::sizeColumns);
+}
+
+void FinderTable::sizeColumns() {
+    const std::vector<std::string>& widest = model_->widestTexts();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    // The rows in view, in case a text of fewer characters is wider than the widest.
+    const int first = std::max(0, rowAt(0));
+    const int last = std::min(model_->rowCount() - 1, first + 64);
+    const int grid = showGrid() ? 1 : 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int width = horizontalHeader()->sectionSizeHint(c);
+        if (static_cast<std::size_t>(c) < widest.size()) {
+            // What the delegate asks for such a cell, as resizeColumnsToContents measures.
+            option.text = FinderRowsModel::shownText(widest[static_cast<std::size_t>(c)]);
+            width = std::max(
+                width,
+                style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() +
+                    grid);
+        }
+        for (int r = first; r <= last; ++r)
+            width = std::max(width, sizeHintForIndex(model_->index(r, c)).width() + grid);
+        horizontalHeader()->resizeSection(c, width);
+    }
 }
 
 std::vector<int> FinderTable::selectedRows() const {
@@ -137,6 +186,8 @@ void FinderTable::keyPressEvent(QKeyEvent* event) {
 // ---- The window ------------------------------------------------------------------------
 
 std::function<std::optional<QString>(QFileDialog&)> FinderWindow::listDialogHook;
+std::function<std::optional<QString>(QFileDialog&)> FinderWindow::channelsDialogHook;
+std::function<std::optional<QString>(QFileDialog&)> FinderWindow::saveDialogHook;
 
 FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
     : QWidget(owner, Qt::Window), host_(std::move(host)) {
@@ -160,11 +211,13 @@ FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
     for (const QKeySequence& key :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         new QShortcut(key, this, this, &QWidget::close);
+    new QShortcut(QKeySequence::Save, this, this, &FinderWindow::save);
     resize(980, 560);
 }
 
 FinderWindow::~FinderWindow() {
     stopWorker();
+    stopSaving();
 }
 
 FinderWindow* FinderWindow::of(QWidget* owner) {
@@ -176,7 +229,8 @@ void FinderWindow::present() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    channelEdit->setFocus(Qt::OtherFocusReason);
+    // With a channel list the channel field is off; the tolerance is the first to type.
+    (channelEdit->isEnabled() ? channelEdit : toleranceEdit)->setFocus(Qt::OtherFocusReason);
 }
 
 void FinderWindow::createControls() {
@@ -239,6 +293,32 @@ void FinderWindow::createControls() {
     grid->addWidget(label(QStringLiteral("&IFs (MHz)"), ifsEdit), 2, 0);
     grid->addWidget(ifsEdit, 2, 1, 1, 3);
 
+    // The channels: the one typed above, or every channel of a radio's channel list.
+    channelTyped = new QRadioButton(QStringLiteral("t&his channel"), inputs);
+    channelTyped->setObjectName(QStringLiteral("channelTyped"));
+    channelTyped->setChecked(true);
+    channelsFromList = new QRadioButton(QStringLiteral("&a channel list file..."), inputs);
+    channelsFromList->setObjectName(QStringLiteral("channelsFromList"));
+    channelsFromList->setToolTip(
+        QStringLiteral("CHIRP's CSV export, or one channel a line: frequency, shift, name"));
+    channelsLabel = new QLabel(inputs);
+    channelsLabel->setObjectName(QStringLiteral("channelsLabel"));
+    channelsLabel->setTextFormat(Qt::PlainText);
+    channelsLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* channels = new QHBoxLayout;
+    channels->setSpacing(14);
+    channels->addWidget(channelTyped);
+    channels->addWidget(channelsFromList);
+    channels->addWidget(channelsLabel, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Channels from"), inputs), 3, 0);
+    grid->addLayout(channels, 3, 1, 1, 6);
+    connect(channelsFromList, &QRadioButton::clicked, this, &FinderWindow::chooseChannels);
+    connect(channelsFromList, &QRadioButton::toggled, this, &FinderWindow::channelSourceChanged);
+    // Both pairs are groups of their own in the same panel.
+    auto* channelGroup = new QButtonGroup(this);
+    channelGroup->addButton(channelTyped);
+    channelGroup->addButton(channelsFromList);
+
     fromTable = new QRadioButton(QStringLiteral("the &results table"), inputs);
     fromTable->setObjectName(QStringLiteral("fromTable"));
     fromTable->setChecked(true);
@@ -253,24 +333,36 @@ void FinderWindow::createControls() {
     source->addWidget(fromTable);
     source->addWidget(fromList);
     source->addWidget(listLabel, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Crystals from"), inputs), 3, 0);
-    grid->addLayout(source, 3, 1, 1, 6);
+    grid->addWidget(new QLabel(QStringLiteral("Crystals from"), inputs), 4, 0);
+    grid->addLayout(source, 4, 1, 1, 6);
     connect(fromList, &QRadioButton::clicked, this, &FinderWindow::chooseList);
+    auto* sourceGroup = new QButtonGroup(this);
+    sourceGroup->addButton(fromTable);
+    sourceGroup->addButton(fromList);
 
     findButton = new PushButton(QStringLiteral("&Find"), inputs);
     findButton->setObjectName(QStringLiteral("findButton"));
     cancelButton = new PushButton(QStringLiteral("Cancel"), inputs);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setEnabled(false);
-    for (PushButton* b : {findButton, cancelButton}) b->setMinimumSize(100, 32);
+    saveButton = new PushButton(QStringLiteral("Save..."), inputs);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setToolTip(
+        QStringLiteral("Save both tables, or the one with the focus, as CSV (Ctrl+S)"));
+    saveButton->setEnabled(false);
+    // A click leaves the focus where it was, so that it still says which table to save.
+    saveButton->setFocusPolicy(Qt::TabFocus);
+    for (PushButton* b : {findButton, cancelButton, saveButton}) b->setMinimumSize(100, 32);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(findButton);
     buttons->addWidget(cancelButton);
+    buttons->addWidget(saveButton);
     buttons->addStretch(1);
-    grid->addLayout(buttons, 0, 7, 4, 1);
+    grid->addLayout(buttons, 0, 7, 5, 1);
     grid->setColumnStretch(6, 1);
     connect(findButton, &QPushButton::clicked, this, &FinderWindow::find);
     connect(cancelButton, &QPushButton::clicked, this, &FinderWindow::cancel);
+    connect(saveButton, &QPushButton::clicked, this, &FinderWindow::save);
     outer->addWidget(inputs);
 
     // The two answers side by side: what the channel needs, and what the user has.
@@ -321,8 +413,9 @@ void FinderWindow::createControls() {
         setTabOrder(prev, b);
         prev = b;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ifsEdit, fromTable, fromList, findButton,
-                                                      cancelButton, needsTable, matchesTable}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ifsEdit, channelTyped, channelsFromList,
+                                                      fromTable, fromList, findButton, cancelButton,
+                                                      saveButton, needsTable, matchesTable}) {
         setTabOrder(prev, w);
         prev = w;
     }
@@ -378,14 +471,60 @@ void FinderWindow::chooseList() {
     if (listPath_.isEmpty()) fromTable->setChecked(true);
 }
 
+void FinderWindow::chooseChannels() {
+    if (!channelsDialog_) {
+        channelsDialog_ = new QFileDialog(this, QStringLiteral("Channel list"));
+        channelsDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        channelsDialog_->setFileMode(QFileDialog::ExistingFile);
+        channelsDialog_->setNameFilters(
+            {QStringLiteral("Channel lists (*.csv *.txt)"), QStringLiteral("All files (*)")});
+    }
+    if (!channelsPath_.isEmpty()) {
+        channelsDialog_->setDirectory(QFileInfo(channelsPath_).absolutePath());
+        channelsDialog_->selectFile(QFileInfo(channelsPath_).fileName());
+    } else {
+        const QString start = host_->startFolder();
+        channelsDialog_->setDirectory(start.isEmpty() ? QDir::currentPath() : start);
+    }
+
+    std::optional<QString> chosen;
+    if (channelsDialogHook) {
+        chosen = channelsDialogHook(*channelsDialog_);
+    } else if (channelsDialog_->exec() == QDialog::Accepted &&
+               !channelsDialog_->selectedFiles().isEmpty()) {
+        chosen = channelsDialog_->selectedFiles().constFirst();
+    }
+    if (chosen) {
+        channelsPath_ = *chosen;
+        channelsLabel->setText(QDir::toNativeSeparators(channelsPath_));
+        channelsLabel->setToolTip(channelsLabel->text());
+    }
+    // Cancelled before any list was chosen: the channel typed in is answered.
+    if (channelsPath_.isEmpty()) channelTyped->setChecked(true);
+}
+
+void FinderWindow::channelSourceChanged() {
+    // The list gives every channel and its shift: the fields for one would do nothing.
+    const bool typed = !channelsFromList->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(channelEdit), static_cast<QWidget*>(shiftEdit)}) {
+        const bool hadFocus = w->hasFocus();
+        w->setEnabled(typed);
+        if (hadFocus && !typed) toleranceEdit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void FinderWindow::find() {
-    if (searching()) return;
+    if (searching() || saving()) return;
     std::shared_ptr<FinderSearchJob> job;
     runHandler(this, [&] {
         const TFormatSettings fs = FormatSettings;
-        FinderSettings settings;
-        settings.target = readDouble(channelEdit->text().toStdString(), fs);
-        settings.shift = readDouble(shiftEdit->text().toStdString(), fs);
+        auto j = std::make_shared<FinderSearchJob>();
+        FinderSettings& settings = j->settings;
+        const bool channelList = channelsFromList->isChecked() && !channelsPath_.isEmpty();
+        if (!channelList) {
+            settings.target = readDouble(channelEdit->text().toStdString(), fs);
+            settings.shift = readDouble(shiftEdit->text().toStdString(), fs);
+        }
         settings.multipliers.clear();
         for (std::size_t i = 0; i < multiplierBoxes.size(); ++i)
             if (multiplierBoxes[i]->isChecked())
@@ -405,8 +544,16 @@ void FinderWindow::find() {
         if (!(settings.tolerancePpm > 0))
             throw Error("The tolerance must be a positive number of ppm");
 
-        auto j = std::make_shared<FinderSearchJob>(settings);
-        j->fs = fs;
+        j->answer->fs = fs;
+        if (channelList) {
+            // The list is read with the search, off the window's thread: it may be large.
+            j->channelsPath = QFile::encodeName(channelsPath_).toStdString();
+            j->channelsName = shownName(channelsPath_);
+        } else {
+            // A channel typed in is refused at once (at or below 0 MHz, a tolerance above
+            // the ceiling, a needed crystal beyond a double), before anything changes.
+            j->answer->finder.emplace(settings);
+        }
         j->fromList = fromList->isChecked() && !listPath_.isEmpty();
         if (j->fromList) {
             j->path = QFile::encodeName(listPath_).toStdString();
@@ -420,22 +567,46 @@ void FinderWindow::find() {
     if (job) startSearch(std::move(job));
 }
 
+// The search, on the worker thread: the channel list, the crystals, and the widest texts
+// the tables' columns are sized by, so that the window's thread has no row to go through.
+static void runSearch(FinderSearchJob& job) {
+    FinderAnswer& a = *job.answer;
+    if (!a.finder) {
+        try {
+            TextLines lines(job.channelsPath);
+            job.settings.channels = readChannelList(lines, a.fs);
+        } catch (const FinderFileError& e) {
+            throw Error(finderFileErrorText(job.channelsName.toStdString(), e));
+        } catch (const Error& e) {
+            // Two files are read: say which one is missing or unreadable.
+            throw Error(job.channelsName.toStdString() + ": " + e.message());
+        }
+        a.finder.emplace(std::move(job.settings));
+    }
+    if (job.fromList) {
+        TextLines box(job.path);  // files only: a pipe or a device is no crystal box
+        try {
+            searchCrystalBox(*a.finder, box, a.fs, job.cancel, job.outcome, &job.progress);
+        } catch (const FinderFileError& e) {
+            throw Error(finderFileErrorText(job.shownSource.toStdString(), e));
+        }
+    } else {
+        searchCrystalTexts(*a.finder, job.crystals, a.fs, job.cancel, job.outcome, &job.progress);
+        job.crystals = {};  // the table's copy is no longer needed
+    }
+    if (job.outcome.cancelled) return;
+    a.matches = std::move(job.outcome.matches);
+    a.findWidestTexts();
+}
+
 void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
     stopWorker();  // a finished worker may still be returning
     job_ = job;
-    cancelButton->setEnabled(true);
-    findButton->setEnabled(false);
+    enableButtons();
     progressTimer_->start(kBlinkMs);
     worker_ = std::thread([this, job] {
         try {
-            if (job->fromList) {
-                CrystalListReader reader(job->path);  // the window's list rules: files only
-                searchCrystalList(job->finder, reader, job->fs, job->cancel, job->outcome,
-                                  &job->progress);
-            } else {
-                searchCrystalTexts(job->finder, job->crystals, job->fs, job->cancel, job->outcome,
-                                   &job->progress);
-            }
+            runSearch(*job);
         } catch (const Error& e) {
             job->error = e.message();
         } catch (const std::exception& e) {
@@ -450,8 +621,15 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
 }
 
 void FinderWindow::showProgress() {
-    if (!job_) return;
     progressTimer_->setInterval(200);
+    if (saveJob_) {
+        const int64_t written = saveJob_->written.load(std::memory_order_relaxed);
+        statusLabel->setText(QStringLiteral("Saving %1: %2 MB written...")
+                                 .arg(shownName(saveJob_->path))
+                                 .arg(static_cast<double>(written) / 1e6, 0, 'f', 1));
+        return;
+    }
+    if (!job_) return;
     statusLabel->setText(QStringLiteral("Searching %1: %2 crystals read...")
                              .arg(job_->shownSource)
                              .arg(job_->progress.load(std::memory_order_relaxed)));
@@ -459,6 +637,14 @@ void FinderWindow::showProgress() {
 
 void FinderWindow::cancel() {
     if (job_) job_->cancel = true;
+    if (saveJob_) saveJob_->cancel = true;
+}
+
+void FinderWindow::enableButtons() {
+    const bool busy = searching() || saving();
+    findButton->setEnabled(!busy);
+    cancelButton->setEnabled(busy);
+    saveButton->setEnabled(!busy && needsModel_->answer() != nullptr);
 }
 
 void FinderWindow::stopWorker() {
@@ -467,8 +653,7 @@ void FinderWindow::stopWorker() {
     if (job_) {
         job_.reset();
         progressTimer_->stop();
-        cancelButton->setEnabled(false);
-        findButton->setEnabled(true);
+        enableButtons();
         statusLabel->setText(QStringLiteral("Search cancelled; the tables are as they were."));
         emit searchFinished();
     }
@@ -479,8 +664,7 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     if (worker_.joinable()) worker_.join();
     job_.reset();
     progressTimer_->stop();
-    cancelButton->setEnabled(false);
-    findButton->setEnabled(true);
+    enableButtons();
 
     if (job->error) {
         statusLabel->clear();
@@ -494,13 +678,18 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
         return;
     }
 
-    job->crystals = {};  // the table's copy is no longer needed
-    const std::string tolerance = FloatToStr(job->finder.settings().tolerancePpm, job->fs);
-    auto finder = std::shared_ptr<const CrystalFinder>(job, &job->finder);
-    needsModel_->setRows(finder, {}, job->fs);
-    matchesModel_->setRows(finder, std::move(job->outcome.matches), job->fs);
+    const std::shared_ptr<const FinderAnswer> answer = std::move(job->answer);
+    const CrystalFinder& finder = *answer->finder;
+    const std::string tolerance = FloatToStr(finder.settings().tolerancePpm, answer->fs);
+    needsModel_->setAnswer(answer);
+    matchesModel_->setAnswer(answer);
+    enableButtons();
+    const bool channelList = finder.listsChannels();
+    needsTitle->setText(channelList ? QStringLiteral("Crystals the channels &need")
+                                    : QStringLiteral("Crystals the channel &needs"));
     matchesTitle->setText(
-        QStringLiteral("&Your crystals within %1 ppm, least pull first").arg(fromUtf8(tolerance)));
+        QStringLiteral("&Your crystals within %1 ppm, %2least pull first")
+            .arg(fromUtf8(tolerance), channelList ? QStringLiteral("by channel, ") : QString()));
     matchesNote->setText(QStringLiteral("none within %1 ppm").arg(fromUtf8(tolerance)));
     matchesNote->setVisible(matchesModel_->rowCount() == 0);
 
@@ -509,19 +698,117 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
                          .arg(job->shownSource)
                          .arg(matchesModel_->rowCount())
                          .arg(fromUtf8(tolerance));
-    if (job->outcome.emptyLineNo > 0 && job->outcome.unreadLines > 0) {
-        status += QStringLiteral(
-                      " The list ends at the empty line %1; %2 lines after it were "
-                      "not read.")
-                      .arg(job->outcome.emptyLineNo)
-                      .arg(job->outcome.unreadLines);
+    if (channelList) {
+        status = counted(static_cast<qint64>(finder.channels().size()), "channel", "channels") +
+                 QStringLiteral(" from %1; ").arg(job->channelsName) + status;
     }
+    // An empty answer says why: a transmitter side at or below 0 MHz has no rows.
+    for (const FinderLeftOut& left : finder.leftOut(answer->fs))
+        status += QLatin1Char(' ') + fromUtf8(left.text) + QLatin1Char('.');
     statusLabel->setText(status);
     statusLabel->setToolTip(status);
-    // The title says which channel the tables answer, also in the taskbar.
-    setWindowTitle(QStringLiteral("Find crystals: %1 MHz")
-                       .arg(fromUtf8(FloatToStr(job->finder.settings().target, job->fs))));
+    // The title says which channel the tables answer, to the hertz, also in the taskbar.
+    setWindowTitle(channelList
+                       ? QStringLiteral("Find crystals: %1").arg(job->channelsName)
+                       : QStringLiteral("Find crystals: %1 MHz")
+                             .arg(fromUtf8(hertzText(finder.settings().target, answer->fs))));
     emit searchFinished();
+}
+
+void FinderWindow::save() {
+    if (searching() || saving() || !needsModel_->answer()) return;
+    // The table with the focus, else both (a click on "Save..." leaves the focus where it is).
+    FinderTables tables = FinderTables::Both;
+    if (needsTable->hasFocus()) tables = FinderTables::Needs;
+    if (matchesTable->hasFocus()) tables = FinderTables::Matches;
+    const std::shared_ptr<const FinderAnswer> answer = needsModel_->answer();
+
+    if (!saveDialog_) {
+        saveDialog_ = new QFileDialog(this);
+        saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+        saveDialog_->setFileMode(QFileDialog::AnyFile);
+        saveDialog_->setNameFilters(
+            {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+        saveDialog_->setDefaultSuffix(QStringLiteral("csv"));
+    }
+    saveDialog_->setWindowTitle(tables == FinderTables::Both ? QStringLiteral("Save both tables")
+                                : tables == FinderTables::Needs
+                                    ? QStringLiteral("Save the crystals the channels need")
+                                    : QStringLiteral("Save your crystals within the tolerance"));
+    // Named after what the tables answer; never the channel list's own name, which the
+    // dialog would offer to overwrite.
+    const CrystalFinder& finder = *answer->finder;
+    const QString what =
+        finder.listsChannels()
+            ? QFileInfo(channelsPath_).completeBaseName()
+            : fromUtf8(hertzText(finder.settings().target, answer->fs)) + QStringLiteral(" MHz");
+    const QString kind = tables == FinderTables::Both    ? QStringLiteral("crystals")
+                         : tables == FinderTables::Needs ? QStringLiteral("needs")
+                                                         : QStringLiteral("matches");
+    const QString folder = !savedPath_.isEmpty()             ? QFileInfo(savedPath_).absolutePath()
+                           : !host_->startFolder().isEmpty() ? host_->startFolder()
+                                                             : QDir::currentPath();
+    saveDialog_->setDirectory(folder);
+    saveDialog_->selectFile(QStringLiteral("%1 %2.csv").arg(what, kind));
+
+    std::optional<QString> chosen;
+    if (saveDialogHook) {
+        chosen = saveDialogHook(*saveDialog_);
+    } else if (saveDialog_->exec() == QDialog::Accepted &&
+               !saveDialog_->selectedFiles().isEmpty()) {
+        chosen = saveDialog_->selectedFiles().constFirst();
+    }
+    if (!chosen || chosen->isEmpty()) return;
+    savedPath_ = *chosen;
+
+    auto job = std::make_shared<FinderSaveJob>();
+    job->answer = answer;
+    job->tables = tables;
+    job->path = *chosen;
+    stopSaving();  // a finished saver may still be returning
+    saveJob_ = job;
+    enableButtons();
+    progressTimer_->start(kBlinkMs);
+    saver_ = std::thread([this, job] {
+        try {
+            job->outcome =
+                saveFinderTables(*job->answer, job->tables, job->path, job->cancel, &job->written);
+        } catch (const std::exception& e) {
+            job->outcome.error = QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, job] { saveDone(job); }, Qt::QueuedConnection);
+    });
+}
+
+void FinderWindow::stopSaving() {
+    if (saveJob_) saveJob_->cancel = true;
+    if (saver_.joinable()) saver_.join();
+    saveJob_.reset();
+}
+
+void FinderWindow::saveDone(const std::shared_ptr<FinderSaveJob>& job) {
+    if (job != saveJob_) return;
+    if (saver_.joinable()) saver_.join();
+    saveJob_.reset();
+    progressTimer_->stop();
+    enableButtons();
+    const QString name = shownName(job->path);
+    if (job->outcome.cancelled) {
+        statusLabel->setText(QStringLiteral("Save cancelled; %1 was not written.").arg(name));
+    } else if (job->outcome.error.isEmpty()) {
+        statusLabel->setText(
+            QStringLiteral("Saved %1 to %2.").arg(counted(job->outcome.rows, "row", "rows"), name));
+    } else {
+        statusLabel->setText(QStringLiteral("Not saved: %1.").arg(name));
+    }
+    statusLabel->setToolTip(statusLabel->text());
+    emit saveFinished();
+    if (!job->outcome.error.isEmpty()) {
+        showErrorBox(this, QStringLiteral("Cannot save %1: %2")
+                               .arg(QDir::toNativeSeparators(job->path), job->outcome.error)
+                               .toStdString());
+    }
 }
 
 void FinderWindow::handOver(FinderTable* table, int row) {

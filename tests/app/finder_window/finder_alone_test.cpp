@@ -66,7 +66,7 @@ private slots:
 
         // The host's table crystals were searched: the x9 crystal for 145.5 is among them.
         const int match =
-            rowOf(w->matchesTable, QStringLiteral("16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06"));
+            rowOf(w->matchesTable, QStringLiteral("16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06\t"));
         QVERIFY(match >= 0);
         w->matchesTable->setFocus();
         w->matchesTable->setCurrentIndex(w->matchesTable->rows()->index(match, 0));
