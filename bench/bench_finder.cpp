@@ -200,7 +200,8 @@ BENCHMARK(BM_FindToTablesFilled)
 // A search that brings millions of matches: channel 438.5 MHz, every multiplier, at the
 // ceiling tolerance of 100,000 ppm, against a generated box of range(0) lines (2,800,000
 // give about 10 million matches). The figures: the longest hold of the event loop from
-// "Find" to the tables painted, and the growth of the peak resident memory.
+// "Find" to the tables filled and painted, the second time also while the tables of the
+// first search are let go, and the growth of the peak resident memory.
 void BM_ManyMatchesLoopHeld(benchmark::State& state) {
     QTemporaryDir dir;
     const QString list =
@@ -212,21 +213,23 @@ void BM_ManyMatchesLoopHeld(benchmark::State& state) {
     FinderUnderTest t(list);
     t.w->channelEdit->setText(QStringLiteral("438.5"));
     t.w->toleranceEdit->setText(QStringLiteral("100000"));
-    double longest = 0;
-    const long before = statusKiB("VmRSS:");
-    resetPeak();
+    double longest = 0, growthMiB = 0;
     for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
         LoopWatch watch;
         t.find();
         longest = std::max(longest, watch.longestMs());
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
     state.counters["longest_hold_ms"] = longest;
-    state.counters["peak_growth_MiB"] = double(statusKiB("VmHWM:") - before) / 1024;
+    state.counters["peak_growth_MiB"] = growthMiB;
 }
 // A whole radio: 200 channels against a generated box of range(0) lines at 50 ppm, in one
 // pass, from "Find" to both tables painted; the longest hold of the event loop meanwhile and
-// the growth of the peak resident memory.
+// the growth of the peak resident memory over what the window held before "Find" (the
+// tables of the search before stay until the new ones are ready).
 void BM_ChannelListToTablesFilled(benchmark::State& state) {
     QTemporaryDir dir;
     const QString box =
@@ -238,18 +241,19 @@ void BM_ChannelListToTablesFilled(benchmark::State& state) {
     }
     FinderUnderTest t(box, channels);
     t.w->toleranceEdit->setText(QStringLiteral("50"));
-    double longest = 0;
-    const long before = statusKiB("VmRSS:");
-    resetPeak();
+    double longest = 0, growthMiB = 0;
     for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
         LoopWatch watch;
         t.find();
         longest = std::max(longest, watch.longestMs());
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
     state.counters["needs"] = t.w->needsTable->rows()->rowCount();
     state.counters["longest_hold_ms"] = longest;
-    state.counters["peak_growth_MiB"] = double(statusKiB("VmHWM:") - before) / 1024;
+    state.counters["peak_growth_MiB"] = growthMiB;
 }
 BENCHMARK(BM_ChannelListToTablesFilled)
     ->Arg(1000000)
@@ -278,16 +282,16 @@ void BM_HostileBox(benchmark::State& state) {
     FinderUnderTest t(box);
     t.w->channelEdit->setText(QStringLiteral("442"));
     t.w->toleranceEdit->setText(QStringLiteral("100000"));
-    double longest = 0;
-    const long before = statusKiB("VmRSS:");
-    resetPeak();
+    double longest = 0, growthMiB = 0;
     for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
         LoopWatch watch;
         t.find();
         longest = std::max(longest, watch.longestMs());
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     const double boxMiB = double(QFileInfo(box).size()) / (1 << 20);
-    const double growthMiB = double(statusKiB("VmHWM:") - before) / 1024;
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
     state.counters["longest_hold_ms"] = longest;
     state.counters["peak_growth_MiB"] = growthMiB;

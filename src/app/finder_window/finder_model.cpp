@@ -14,7 +14,11 @@ void FinderAnswer::findWidestTexts() {
 }
 
 FinderRowsModel::FinderRowsModel(Kind kind, QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind) {}
+    : QAbstractTableModel(parent), kind_(kind) {
+    more_.setSingleShot(true);
+    more_.setInterval(0);
+    connect(&more_, &QTimer::timeout, this, &FinderRowsModel::showMore);
+}
 
 void FinderRowsModel::setAnswer(std::shared_ptr<const FinderAnswer> answer) {
     beginResetModel();
@@ -27,9 +31,30 @@ void FinderRowsModel::setAnswer(std::shared_ptr<const FinderAnswer> answer) {
             rows_.emplace(answer_->matchRows());
         }
     }
+    total_ = rows_ ? static_cast<int>(std::min<std::size_t>(rows_->size(), INT_MAX)) : 0;
+    shown_ = std::min(total_, kRowsAStep);
     cachedRow_ = -1;
     cached_.clear();
     endResetModel();
+    if (filled()) {
+        more_.stop();
+        emit rowsFilled();
+    } else {
+        more_.start();
+    }
+}
+
+void FinderRowsModel::showMore() {
+    if (filled()) return;
+    const int n = std::min(total_ - shown_, kRowsAStep);
+    beginInsertRows(QModelIndex(), shown_, shown_ + n - 1);
+    shown_ += n;
+    endInsertRows();
+    if (filled()) {
+        emit rowsFilled();
+    } else {
+        more_.start();
+    }
 }
 
 std::span<const RowColumn> FinderRowsModel::columns() const {
@@ -45,8 +70,7 @@ std::size_t FinderRowsModel::columnOf(std::string_view key) const {
 }
 
 int FinderRowsModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !rows_) return 0;
-    return static_cast<int>(std::min<std::size_t>(rows_->size(), INT_MAX));
+    return parent.isValid() ? 0 : shown_;
 }
 
 int FinderRowsModel::columnCount(const QModelIndex& parent) const {

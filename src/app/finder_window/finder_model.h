@@ -1,11 +1,14 @@
 // The finder window's two tables as item models: the crystals the channels need, and the
 // crystals of a source that come within the tolerance. Every cell is the engine's own text
 // (FinderRows::cells), made when a view asks for it, so a million matches cost no million
-// strings; the models hold a finished search and copy none of its rows.
+// strings; the models hold a finished search and copy none of its rows. A table of millions
+// of rows is shown a step of rows a turn of the event loop: a view keeps a little for every
+// row, and taking ten million at once holds the window a quarter of a second.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,9 +46,14 @@ public:
 
     FinderRowsModel(Kind kind, QObject* parent = nullptr);
 
-    // Shows the needs (Kind::Needs) or the matches of a finished search.
+    // Shows the needs (Kind::Needs) or the matches of a finished search: at once up to
+    // kRowsAStep rows, the rest in steps of as many on the turns of the event loop after.
     void setAnswer(std::shared_ptr<const FinderAnswer> answer);
     const std::shared_ptr<const FinderAnswer>& answer() const { return answer_; }
+    // Every row of the answer is shown.
+    bool filled() const { return shown_ == total_; }
+    // About 7 ms of the view's work on a 2-core machine of 2026.
+    static constexpr int kRowsAStep = 250000;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -72,13 +80,21 @@ public:
     static constexpr qsizetype kMaxShownChars = 256;
     static QString shownText(const std::string& text);
 
+signals:
+    // The last rows of an answer are shown.
+    void rowsFilled();
+
 private:
+    void showMore();
     std::span<const RowColumn> columns() const;
     std::size_t columnOf(std::string_view key) const;
 
     Kind kind_;
     std::shared_ptr<const FinderAnswer> answer_;
     std::optional<FinderRows> rows_;  // a view of answer_'s table of this kind
+    int total_ = 0;                   // its rows
+    int shown_ = 0;                   // the rows the views have been told of
+    QTimer more_;                     // shows the next step
     mutable int cachedRow_ = -1;      // a view asks for a row cell by cell
     mutable std::vector<std::string> cached_;
 };

@@ -140,7 +140,8 @@ void FinderTable::sizeColumns() {
     option.features |= QStyleOptionViewItem::HasDisplay;
     // The rows in view, in case a text of fewer characters is wider than the widest.
     const int first = std::max(0, rowAt(0));
-    const int last = std::min(model_->rowCount() - 1, first + 64);
+    const int below = rowAt(viewport()->height() - 1);
+    const int last = std::min(below >= 0 ? below : model_->rowCount() - 1, first + 64);
     const int grid = showGrid() ? 1 : 0;
     for (int c = 0; c < model_->columnCount(); ++c) {
         int width = horizontalHeader()->sectionSizeHint(c);
@@ -205,6 +206,15 @@ FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
     matchesModel_ = new FinderRowsModel(FinderRowsModel::Kind::Matches, this);
     progressTimer_ = new QTimer(this);
     connect(progressTimer_, &QTimer::timeout, this, &FinderWindow::showProgress);
+    // A search has ended when its tables hold every row.
+    for (FinderRowsModel* m : {needsModel_, matchesModel_}) {
+        connect(m, &FinderRowsModel::rowsFilled, this, [this] {
+            if (filling_ && needsModel_->filled() && matchesModel_->filled()) {
+                filling_ = false;
+                emit searchFinished();
+            }
+        });
+    }
     createControls();
 
     // A tool the user opens, reads and puts away: Esc and Ctrl+W close it.
@@ -600,7 +610,8 @@ static void runSearch(FinderSearchJob& job) {
 }
 
 void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
-    stopWorker();  // a finished worker may still be returning
+    stopWorker();      // a finished worker may still be returning
+    filling_ = false;  // the tables still filling are superseded
     job_ = job;
     enableButtons();
     progressTimer_->start(kBlinkMs);
@@ -691,12 +702,12 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
         QStringLiteral("&Your crystals within %1 ppm, %2least pull first")
             .arg(fromUtf8(tolerance), channelList ? QStringLiteral("by channel, ") : QString()));
     matchesNote->setText(QStringLiteral("none within %1 ppm").arg(fromUtf8(tolerance)));
-    matchesNote->setVisible(matchesModel_->rowCount() == 0);
+    matchesNote->setVisible(answer->matches.empty());
 
     QString status = QStringLiteral("%1 crystals read from %2, %3 within %4 ppm.")
                          .arg(job->outcome.crystalsRead)
                          .arg(job->shownSource)
-                         .arg(matchesModel_->rowCount())
+                         .arg(static_cast<qulonglong>(answer->matches.size()))
                          .arg(fromUtf8(tolerance));
     if (channelList) {
         status = counted(static_cast<qint64>(finder.channels().size()), "channel", "channels") +
@@ -712,7 +723,9 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
                        ? QStringLiteral("Find crystals: %1").arg(job->channelsName)
                        : QStringLiteral("Find crystals: %1 MHz")
                              .arg(fromUtf8(hertzText(finder.settings().target, answer->fs))));
-    emit searchFinished();
+    // Done when the tables hold every row: at once, or after a few turns for millions.
+    filling_ = !(needsModel_->filled() && matchesModel_->filled());
+    if (!filling_) emit searchFinished();
 }
 
 void FinderWindow::save() {

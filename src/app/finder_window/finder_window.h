@@ -132,7 +132,7 @@ public:
     static std::function<std::optional<QString>(QFileDialog&)> saveDialogHook;
 
 signals:
-    // A search has ended: the tables are filled, or it failed or was cancelled.
+    // A search has ended: the tables are filled, every row, or it failed or was cancelled.
     void searchFinished();
     // A save has ended: the file is written, or it failed or was cancelled.
     void saveFinished();
@@ -161,7 +161,8 @@ private:
     QString channelsPath_;
     QFileDialog* channelsDialog_ = nullptr;
     QFileDialog* saveDialog_ = nullptr;
-    QString savedPath_;                     // the file saved last, where the save dialog opens next
+    QString savedPath_;     // the file saved last, where the save dialog opens next
+    bool filling_ = false;  // a search has ended and its tables are still taking rows
     std::shared_ptr<FinderSearchJob> job_;  // the search running, if any
     std::thread worker_;
     std::shared_ptr<FinderSaveJob> saveJob_;  // the save running, if any

@@ -806,6 +806,25 @@ private slots:
         QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("12"));
     }
 
+    // A table of more rows than a view takes in one turn gets the rest in the turns after;
+    // the search has ended when every row is there.
+    void largeTablesFillToTheLastRow() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        const int lines = FinderRowsModel::kRowsAStep + 5;
+        QByteArray text;
+        text.reserve(lines * 10);
+        for (int i = 0; i < lines; ++i) text += "16.1667\n";
+        writeFile(dir_.filePath("many.txt"), text);
+        setInputs(w, "145.5", "0", {"9"}, "", "50", dir_.filePath("many.txt"));
+        QVERIFY(findAndWait(w));
+        QCOMPARE(w.matchesTable->rows()->rowCount(), lines);
+        QCOMPARE(w.statusLabel->text(),
+                 QStringLiteral("%1 crystals read from many.txt, %1 within 50 ppm.").arg(lines));
+        QCOMPARE(tableLines(w.matchesTable).constLast(),
+                 QStringLiteral("16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06\t"));
+    }
+
     // Columns are as wide as the widest text of all rows, also one far below the rows in
     // view; a label of a megabyte shows its start, and Ctrl+C still copies it whole.
     void columnsFitRowsOutOfView() {
