@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
@@ -694,6 +695,7 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     const std::string tolerance = FloatToStr(finder.settings().tolerancePpm, answer->fs);
     needsModel_->setAnswer(answer);
     matchesModel_->setAnswer(answer);
+    fitNeedsPane();
     enableButtons();
     const bool channelList = finder.listsChannels();
     needsTitle->setText(channelList ? QStringLiteral("Crystals the channels &need")
@@ -726,6 +728,26 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     // Done when the tables hold every row: at once, or after a few turns for millions.
     filling_ = !(needsModel_->filled() && matchesModel_->filled());
     if (!filling_) emit searchFinished();
+}
+
+void FinderWindow::fitNeedsPane() {
+    // A channel list's needs have a name and a channel in front: the crystal to order, last,
+    // would be cut off. The pane grows to its columns, up to half the window's width.
+    auto* split = qobject_cast<QSplitter*>(needsTable->parentWidget()->parentWidget());
+    if (!split) return;
+    int columns = 0;
+    for (int c = 0; c < needsModel_->columnCount(); ++c) columns += needsTable->columnWidth(c);
+    // The pane's margins, the table's frame and its scroll bar, which long tables get.
+    int chrome = needsTable->parentWidget()->width() - needsTable->viewport()->width();
+    if (!needsTable->verticalScrollBar()->isVisible())
+        chrome += needsTable->verticalScrollBar()->sizeHint().width();
+    const int wanted = columns + chrome;
+    QList<int> sizes = split->sizes();
+    if (sizes.size() != 2 || sizes[0] >= wanted) return;
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = std::min(wanted, total / 2);
+    sizes[1] = total - sizes[0];
+    split->setSizes(sizes);
 }
 
 void FinderWindow::save() {

@@ -146,6 +146,7 @@ private:
     void chooseList();
     void chooseChannels();
     void channelSourceChanged();
+    void fitNeedsPane();
     void saveDone(const std::shared_ptr<FinderSaveJob>& job);
     void stopSaving();
     void enableButtons();
