@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -45,11 +46,45 @@ QString writeList(const QString& path, int lines) {
     return path;
 }
 
-// The longest time the event loop went without running a 1 ms heartbeat timer, while it
-// lives: a window that holds its loop that long cannot repaint or take a key meanwhile.
+// The processor time the window's thread has used, in ns.
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The application, timing the processor time of every event it hands out from the event
+// loop (the events sent while one is handled count with it): the window's own work for one
+// event, whatever else the machine runs meanwhile.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        const qint64 start = threadCpuNs();
+        const bool done = QApplication::notify(receiver, event);
+        longestEventNs = std::max(longestEventNs, threadCpuNs() - start);
+        --depth_;
+        return done;
+    }
+    static inline qint64 longestEventNs = 0;
+
+private:
+    int depth_ = 0;
+};
+
+// While it lives: the longest time the event loop went without running a 1 ms heartbeat
+// timer (a window that holds its loop that long cannot repaint or take a key meanwhile; on
+// a busy machine this includes the time the thread waited for a processor), and the most
+// processor time one event took.
 class LoopWatch {
 public:
     LoopWatch() {
+        TimedApplication::longestEventNs = 0;
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             longest_ = std::max(longest_, clock_.nsecsElapsed());
@@ -60,6 +95,7 @@ public:
     }
     // Also the time since the last beat, when the watch is read straight after a hold.
     double longestMs() const { return double(std::max(longest_, clock_.nsecsElapsed())) / 1e6; }
+    double longestEventCpuMs() const { return double(TimedApplication::longestEventNs) / 1e6; }
 
 private:
     QTimer timer_;
@@ -213,17 +249,19 @@ void BM_ManyMatchesLoopHeld(benchmark::State& state) {
     FinderUnderTest t(list);
     t.w->channelEdit->setText(QStringLiteral("438.5"));
     t.w->toleranceEdit->setText(QStringLiteral("100000"));
-    double longest = 0, growthMiB = 0;
+    double longest = 0, longestCpu = 0, growthMiB = 0;
     for (auto _ : state) {
         const long before = statusKiB("VmRSS:");
         resetPeak();
         LoopWatch watch;
         t.find();
         longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
         growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
     state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
     state.counters["peak_growth_MiB"] = growthMiB;
 }
 // A whole radio: 200 channels against a generated box of range(0) lines at 50 ppm, in one
@@ -241,18 +279,20 @@ void BM_ChannelListToTablesFilled(benchmark::State& state) {
     }
     FinderUnderTest t(box, channels);
     t.w->toleranceEdit->setText(QStringLiteral("50"));
-    double longest = 0, growthMiB = 0;
+    double longest = 0, longestCpu = 0, growthMiB = 0;
     for (auto _ : state) {
         const long before = statusKiB("VmRSS:");
         resetPeak();
         LoopWatch watch;
         t.find();
         longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
         growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
     state.counters["needs"] = t.w->needsTable->rows()->rowCount();
     state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
     state.counters["peak_growth_MiB"] = growthMiB;
 }
 BENCHMARK(BM_ChannelListToTablesFilled)
@@ -282,18 +322,20 @@ void BM_HostileBox(benchmark::State& state) {
     FinderUnderTest t(box);
     t.w->channelEdit->setText(QStringLiteral("442"));
     t.w->toleranceEdit->setText(QStringLiteral("100000"));
-    double longest = 0, growthMiB = 0;
+    double longest = 0, longestCpu = 0, growthMiB = 0;
     for (auto _ : state) {
         const long before = statusKiB("VmRSS:");
         resetPeak();
         LoopWatch watch;
         t.find();
         longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
         growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     const double boxMiB = double(QFileInfo(box).size()) / (1 << 20);
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
     state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
     state.counters["peak_growth_MiB"] = growthMiB;
     state.counters["x_box"] = growthMiB / boxMiB;
 }
@@ -308,7 +350,7 @@ BENCHMARK(BM_HostileBox)
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     xtal::FormatSettings.setDecimalSeparator(U'.');
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

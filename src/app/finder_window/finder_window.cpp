@@ -132,6 +132,13 @@ FinderTable::FinderTable(FinderRowsModel* model, QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowChosen(index.row()); });
     connect(model, &QAbstractItemModel::modelReset, this, &FinderTable::sizeColumns);
+    // A view finds a row's place by adding up the rows above it, again after every change:
+    // while a table of millions takes its rows step by step, it shows its first rows and is
+    // drawn again when the last step is in, not after every step.
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this] { viewport()->setUpdatesEnabled(model_->filled()); });
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { viewport()->setUpdatesEnabled(true); });
 }
 
 void FinderTable::sizeColumns() {
