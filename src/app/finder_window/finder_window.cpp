@@ -98,13 +98,13 @@ QString fromUtf8(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// "1 crystal", "2 crystals": a count with the word that goes with it.
+QString counted(int64_t n, const char* one, const char* more) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : more));
+}
+
 // A search that ends within this time shows no progress; a longer one says how far it got.
 constexpr int kBlinkMs = 150;
-
-// "1 channel", "6 channels".
-QString counted(qint64 n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
 
 // A file's name for messages: the whole path stands above, beside its radio button.
 QString shownName(const QString& path) {
@@ -719,7 +719,7 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
                          .arg(static_cast<qulonglong>(answer->matches.size()))
                          .arg(fromUtf8(tolerance));
     if (channelList) {
-        status = counted(static_cast<qint64>(finder.channels().size()), "channel", "channels") +
+        status = counted(static_cast<int64_t>(finder.channels().size()), "channel", "channels") +
                  QStringLiteral(" from %1; ").arg(job->channelsName) + status;
     }
     // An empty answer says why: a transmitter side at or below 0 MHz has no rows.
