@@ -1,18 +1,27 @@
 // Benchmark: the finder window from "Find" to both tables filled, for a crystal list of
 // 100,000 realistic lines (5 to 150 MHz, 1 to 6 decimals, as bench/gen_list.py writes them),
-// with the usual tolerance and with a wide one that matches thousands of crystals.
+// with the usual tolerance and with a wide one that matches thousands of crystals; and how
+// long the window's event loop is held, and how much memory it takes, for searches that
+// bring millions of matches or a hostile box of megabyte lines.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <array>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "finder_model.h"
 #include "finder_window.h"
@@ -36,6 +45,151 @@ QString writeList(const QString& path, int lines) {
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return {};
     return path;
 }
+
+// The processor time the window's thread has used, in ns.
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The application, timing the processor time of every event it hands out from the event
+// loop (the events sent while one is handled count with it): the window's own work for one
+// event, whatever else the machine runs meanwhile.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        const qint64 start = threadCpuNs();
+        const bool done = QApplication::notify(receiver, event);
+        longestEventNs = std::max(longestEventNs, threadCpuNs() - start);
+        --depth_;
+        return done;
+    }
+    static inline qint64 longestEventNs = 0;
+
+private:
+    int depth_ = 0;
+};
+
+// While it lives: the longest time the event loop went without running a 1 ms heartbeat
+// timer (a window that holds its loop that long cannot repaint or take a key meanwhile; on
+// a busy machine this includes the time the thread waited for a processor), and the most
+// processor time one event took.
+class LoopWatch {
+public:
+    LoopWatch() {
+        TimedApplication::longestEventNs = 0;
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.nsecsElapsed());
+            clock_.restart();
+        });
+        clock_.start();
+        timer_.start(1);
+    }
+    // Also the time since the last beat, when the watch is read straight after a hold.
+    double longestMs() const { return double(std::max(longest_, clock_.nsecsElapsed())) / 1e6; }
+    double longestEventCpuMs() const { return double(TimedApplication::longestEventNs) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+// The process's resident memory in KiB: now (VmRSS), or its peak (VmHWM) since the last
+// resetPeak().
+long statusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    long value = -1;
+    while (in >> key) {
+        if (key == field) {
+            in >> value;
+            break;
+        }
+        in.ignore(1 << 16, '\n');
+    }
+    return value;
+}
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again at the current size
+}
+
+// A box with every line a crystal and 1 MiB of blanks, after the number or inside a label:
+// 10 lines, 10 MiB.
+QString writeHostileBox(const QString& path, bool inLabel) {
+    const std::string blanks(std::size_t{1} << 20, ' ');
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        text += "36.8" + std::to_string(i);
+        text += inLabel ? " a" + blanks + "b\n" : blanks + "\n";
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return {};
+    return path;
+}
+
+// 200 channels of 2 m and 70 cm radios on their rasters, simplex and repeater pairs, as a
+// plain channel list (the command line's bench/finder_channels.sh writes the same kind).
+QString writeChannels(const QString& path) {
+    std::mt19937_64 rng(20261222);
+    QByteArray text;
+    char buf[64];
+    for (int i = 0; i < 200; ++i) {
+        double mhz;
+        const char* shift;
+        if (i % 2) {
+            mhz = 430 + double(rng() % 800) * 0.0125;
+            shift = std::array{"", "-7.6", "-1.6"}[rng() % 3];
+        } else {
+            mhz = 144 + double(rng() % 160) * 0.0125;
+            shift = std::array{"", "-0.6"}[rng() % 2];
+        }
+        const int n = std::snprintf(buf, sizeof buf, "%.4f %s ch%d\n", mhz, shift, i);
+        text.append(buf, n);
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return {};
+    return path;
+}
+
+// The window of a main window, with the crystals from `list` and, when given, the channels
+// of `channels`.
+struct FinderUnderTest {
+    explicit FinderUnderTest(const QString& list, const QString& channels = {}) {
+        form.show();
+        xtal::FinderWindow::listDialogHook = [list](QFileDialog&) -> std::optional<QString> {
+            return list;
+        };
+        xtal::FinderWindow::channelsDialogHook =
+            [channels](QFileDialog&) -> std::optional<QString> { return channels; };
+        xtal::openFinderWindow(form);
+        w = xtal::FinderWindow::of(&form);
+        w->fromList->click();
+        if (!channels.isEmpty()) w->channelsFromList->click();
+        (void)QTest::qWaitForWindowExposed(w);
+    }
+    // "Find", and waits until both tables are filled and painted.
+    void find() {
+        QEventLoop loop;
+        QObject::connect(w, &xtal::FinderWindow::searchFinished, &loop, &QEventLoop::quit);
+        QTest::keyClick(w->toleranceEdit, Qt::Key_Return);
+        if (w->searching()) loop.exec();
+        w->needsTable->viewport()->repaint();
+        w->matchesTable->viewport()->repaint();
+    }
+    xtal::TForm1 form;
+    xtal::FinderWindow* w = nullptr;
+};
 
 void BM_FindToTablesFilled(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
@@ -79,11 +233,124 @@ BENCHMARK(BM_FindToTablesFilled)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A search that brings millions of matches: channel 438.5 MHz, every multiplier, at the
+// ceiling tolerance of 100,000 ppm, against a generated box of range(0) lines (2,800,000
+// give about 10 million matches). The figures: the longest hold of the event loop from
+// "Find" to the tables filled and painted, the second time also while the tables of the
+// first search are let go, and the growth of the peak resident memory.
+void BM_ManyMatchesLoopHeld(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString list =
+        writeList(dir.filePath(QStringLiteral("box.txt")), static_cast<int>(state.range(0)));
+    if (list.isEmpty()) {
+        state.SkipWithError("cannot write the box");
+        return;
+    }
+    FinderUnderTest t(list);
+    t.w->channelEdit->setText(QStringLiteral("438.5"));
+    t.w->toleranceEdit->setText(QStringLiteral("100000"));
+    double longest = 0, longestCpu = 0, growthMiB = 0;
+    for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
+        LoopWatch watch;
+        t.find();
+        longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
+    }
+    state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
+    state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["peak_growth_MiB"] = growthMiB;
+}
+// A whole radio: 200 channels against a generated box of range(0) lines at 50 ppm, in one
+// pass, from "Find" to both tables painted; the longest hold of the event loop meanwhile and
+// the growth of the peak resident memory over what the window held before "Find" (the
+// tables of the search before stay until the new ones are ready).
+void BM_ChannelListToTablesFilled(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString box =
+        writeList(dir.filePath(QStringLiteral("box.txt")), static_cast<int>(state.range(0)));
+    const QString channels = writeChannels(dir.filePath(QStringLiteral("channels.txt")));
+    if (box.isEmpty() || channels.isEmpty()) {
+        state.SkipWithError("cannot write the box or the channels");
+        return;
+    }
+    FinderUnderTest t(box, channels);
+    t.w->toleranceEdit->setText(QStringLiteral("50"));
+    double longest = 0, longestCpu = 0, growthMiB = 0;
+    for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
+        LoopWatch watch;
+        t.find();
+        longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
+    }
+    state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
+    state.counters["needs"] = t.w->needsTable->rows()->rowCount();
+    state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["peak_growth_MiB"] = growthMiB;
+}
+BENCHMARK(BM_ChannelListToTablesFilled)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_ManyMatchesLoopHeld)
+    ->Arg(2800000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The hostile box: 10 lines of 1 MiB of blanks each (range(0): 0 after the number, 1 inside
+// the label), channel 442 MHz, every multiplier, at the ceiling tolerance. The figures: the
+// longest hold of the event loop, and the growth of the peak resident memory against the
+// box's size (goal: under 3 times).
+void BM_HostileBox(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString box =
+        writeHostileBox(dir.filePath(QStringLiteral("hostile.txt")), state.range(0) != 0);
+    if (box.isEmpty()) {
+        state.SkipWithError("cannot write the box");
+        return;
+    }
+    FinderUnderTest t(box);
+    t.w->channelEdit->setText(QStringLiteral("442"));
+    t.w->toleranceEdit->setText(QStringLiteral("100000"));
+    double longest = 0, longestCpu = 0, growthMiB = 0;
+    for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
+        LoopWatch watch;
+        t.find();
+        longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
+    }
+    const double boxMiB = double(QFileInfo(box).size()) / (1 << 20);
+    state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
+    state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["peak_growth_MiB"] = growthMiB;
+    state.counters["x_box"] = growthMiB / boxMiB;
+}
+BENCHMARK(BM_HostileBox)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     xtal::FormatSettings.setDecimalSeparator(U'.');
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

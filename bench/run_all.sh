@@ -96,7 +96,7 @@ EOF
 # ---- the finder window: "Find" to both tables filled, 100,000-line list ----------------
 echo "finder window, 100,000-line list (best of 3) ..." >&2
 "$build/bench/bench_finder" --benchmark_repetitions=3 --benchmark_format=json \
-  >"$tmp/finder.json" 2>/dev/null
+  --benchmark_filter=BM_FindToTablesFilled >"$tmp/finder.json" 2>/dev/null
 best_finder_ms() { # tolerance in ppm -> fastest repetition's wall time in ms
   python3 - "$tmp/finder.json" "$1" <<'EOF'
 import json, sys

@@ -2,6 +2,7 @@
 #include "finder_window.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -15,13 +16,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <set>
 
+#include "channel_list.h"
 #include "completing_combo_box.h"
 #include "crystal_finder.h"
 #include "elided_label.h"
@@ -29,20 +34,24 @@
 #include "errors.h"
 #include "file_dialogs.h"
 #include "finder_model.h"
+#include "finder_save.h"
 #include "finder_search.h"
 #include "number_text.h"
 #include "panel.h"
 #include "push_button.h"
+#include "text_lines.h"
 
 namespace xtal {
 
 // One search: what it reads, its flags, and what it found. The worker thread owns it until
 // it reports back; the window only reads the flags meanwhile.
 struct FinderSearchJob {
-    explicit FinderSearchJob(FinderSettings settings) : finder(std::move(settings)) {}
-
-    CrystalFinder finder;
-    TFormatSettings fs;
+    // The finder for a channel typed in, made at once; for a channel list it is made on the
+    // worker from `settings` once the list is read.
+    std::shared_ptr<FinderAnswer> answer = std::make_shared<FinderAnswer>();
+    FinderSettings settings;
+    std::string channelsPath;  // the channel list, as the file system spells it
+    QString channelsName;      // its name, for the status and its errors
     bool fromList = false;
     std::string path;                   // the list file, as the file system spells it
     QString shownSource;                // the list's name or "the results table", for the status
@@ -52,6 +61,17 @@ struct FinderSearchJob {
     std::atomic<int64_t> progress{0};
     FinderOutcome outcome;
     std::optional<std::string> error;
+};
+
+// One save: the tables of an answer (kept alive by the job), and how far it got.
+struct FinderSaveJob {
+    std::shared_ptr<const FinderAnswer> answer;
+    FinderTables tables = FinderTables::Both;
+    QString path;
+
+    std::atomic<bool> cancel{false};
+    std::atomic<int64_t> written{0};
+    FinderSaveOutcome outcome;
 };
 
 namespace {
@@ -88,6 +108,11 @@ QString counted(int64_t n, const char* one, const char* more) {
 // A search that ends within this time shows no progress; a longer one says how far it got.
 constexpr int kBlinkMs = 150;
 
+// A file's name for messages: the whole path stands above, beside its radio button.
+QString shownName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
 }  // namespace
 
 // ---- The tables ------------------------------------------------------------------------
@@ -108,12 +133,40 @@ FinderTable::FinderTable(FinderRowsModel* model, QWidget* parent)
     horizontalHeader()->setStretchLastSection(false);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowChosen(index.row()); });
-    // New rows get columns as wide as their texts; with a million rows only the visible
-    // ones are measured.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        horizontalHeader()->setResizeContentsPrecision(64);
-        resizeColumnsToContents();
-    });
+    connect(model, &QAbstractItemModel::modelReset, this, &FinderTable::sizeColumns);
+    // A view finds a row's place by adding up the rows above it, again after every change:
+    // while a table of millions takes its rows step by step, it shows its first rows and is
+    // drawn again when the last step is in, not after every step.
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this] { viewport()->setUpdatesEnabled(model_->filled()); });
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { viewport()->setUpdatesEnabled(true); });
+}
+
+void FinderTable::sizeColumns() {
+    const std::vector<std::string>& widest = model_->widestTexts();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    // The rows in view, in case a text of fewer characters is wider than the widest.
+    const int first = std::max(0, rowAt(0));
+    const int below = rowAt(viewport()->height() - 1);
+    const int last = std::min(below >= 0 ? below : model_->rowCount() - 1, first + 64);
+    const int grid = showGrid() ? 1 : 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int width = horizontalHeader()->sectionSizeHint(c);
+        if (static_cast<std::size_t>(c) < widest.size()) {
+            // What the delegate asks for such a cell, as resizeColumnsToContents measures.
+            option.text = FinderRowsModel::shownText(widest[static_cast<std::size_t>(c)]);
+            width = std::max(
+                width,
+                style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() +
+                    grid);
+        }
+        for (int r = first; r <= last; ++r)
+            width = std::max(width, sizeHintForIndex(model_->index(r, c)).width() + grid);
+        horizontalHeader()->resizeSection(c, width);
+    }
 }
 
 std::vector<int> FinderTable::selectedRows() const {
@@ -144,6 +197,8 @@ void FinderTable::keyPressEvent(QKeyEvent* event) {
 // ---- The window ------------------------------------------------------------------------
 
 std::function<std::optional<QString>(QFileDialog&)> FinderWindow::listDialogHook;
+std::function<std::optional<QString>(QFileDialog&)> FinderWindow::channelsDialogHook;
+std::function<std::optional<QString>(QFileDialog&)> FinderWindow::saveDialogHook;
 
 FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
     : QWidget(owner, Qt::Window), host_(std::move(host)) {
@@ -161,17 +216,28 @@ FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
     matchesModel_ = new FinderRowsModel(FinderRowsModel::Kind::Matches, this);
     progressTimer_ = new QTimer(this);
     connect(progressTimer_, &QTimer::timeout, this, &FinderWindow::showProgress);
+    // A search has ended when its tables hold every row.
+    for (FinderRowsModel* m : {needsModel_, matchesModel_}) {
+        connect(m, &FinderRowsModel::rowsFilled, this, [this] {
+            if (filling_ && needsModel_->filled() && matchesModel_->filled()) {
+                filling_ = false;
+                emit searchFinished();
+            }
+        });
+    }
     createControls();
 
     // A tool the user opens, reads and puts away: Esc and Ctrl+W close it.
     for (const QKeySequence& key :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         new QShortcut(key, this, this, &QWidget::close);
+    new QShortcut(QKeySequence::Save, this, this, &FinderWindow::save);
     resize(980, 560);
 }
 
 FinderWindow::~FinderWindow() {
     stopWorker();
+    stopSaving();
 }
 
 FinderWindow* FinderWindow::of(QWidget* owner) {
@@ -183,7 +249,8 @@ void FinderWindow::present() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    channelEdit->setFocus(Qt::OtherFocusReason);
+    // With a channel list the channel field is off; the tolerance is the first to type.
+    (channelEdit->isEnabled() ? channelEdit : toleranceEdit)->setFocus(Qt::OtherFocusReason);
 }
 
 void FinderWindow::createControls() {
@@ -246,6 +313,30 @@ void FinderWindow::createControls() {
     grid->addWidget(label(QStringLiteral("&IFs (MHz)"), ifsEdit), 2, 0);
     grid->addWidget(ifsEdit, 2, 1, 1, 3);
 
+    // The channels: the one typed above, or every channel of a radio's channel list.
+    channelTyped = new QRadioButton(QStringLiteral("t&his channel"), inputs);
+    channelTyped->setObjectName(QStringLiteral("channelTyped"));
+    channelTyped->setChecked(true);
+    channelsFromList = new QRadioButton(QStringLiteral("&a channel list file..."), inputs);
+    channelsFromList->setObjectName(QStringLiteral("channelsFromList"));
+    channelsFromList->setToolTip(
+        QStringLiteral("CHIRP's CSV export, or one channel a line: frequency, shift, name"));
+    channelsLabel = new MiddleElidedLabel(inputs);
+    channelsLabel->setObjectName(QStringLiteral("channelsLabel"));
+    auto* channels = new QHBoxLayout;
+    channels->setSpacing(14);
+    channels->addWidget(channelTyped);
+    channels->addWidget(channelsFromList);
+    channels->addWidget(channelsLabel, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Channels from"), inputs), 3, 0);
+    grid->addLayout(channels, 3, 1, 1, 6);
+    connect(channelsFromList, &QRadioButton::clicked, this, &FinderWindow::chooseChannels);
+    connect(channelsFromList, &QRadioButton::toggled, this, &FinderWindow::channelSourceChanged);
+    // Both pairs are groups of their own in the same panel.
+    auto* channelGroup = new QButtonGroup(this);
+    channelGroup->addButton(channelTyped);
+    channelGroup->addButton(channelsFromList);
+
     fromTable = new QRadioButton(QStringLiteral("the &results table"), inputs);
     fromTable->setObjectName(QStringLiteral("fromTable"));
     fromTable->setChecked(true);
@@ -258,24 +349,36 @@ void FinderWindow::createControls() {
     source->addWidget(fromTable);
     source->addWidget(fromList);
     source->addWidget(listLabel, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Crystals from"), inputs), 3, 0);
-    grid->addLayout(source, 3, 1, 1, 6);
+    grid->addWidget(new QLabel(QStringLiteral("Crystals from"), inputs), 4, 0);
+    grid->addLayout(source, 4, 1, 1, 6);
     connect(fromList, &QRadioButton::clicked, this, &FinderWindow::chooseList);
+    auto* sourceGroup = new QButtonGroup(this);
+    sourceGroup->addButton(fromTable);
+    sourceGroup->addButton(fromList);
 
     findButton = new PushButton(QStringLiteral("&Find"), inputs);
     findButton->setObjectName(QStringLiteral("findButton"));
     cancelButton = new PushButton(QStringLiteral("Cancel"), inputs);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setEnabled(false);
-    for (PushButton* b : {findButton, cancelButton}) b->setMinimumSize(100, 32);
+    saveButton = new PushButton(QStringLiteral("Save..."), inputs);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setToolTip(
+        QStringLiteral("Save both tables, or the one with the focus, as CSV (Ctrl+S)"));
+    saveButton->setEnabled(false);
+    // A click leaves the focus where it was, so that it still says which table to save.
+    saveButton->setFocusPolicy(Qt::TabFocus);
+    for (PushButton* b : {findButton, cancelButton, saveButton}) b->setMinimumSize(100, 32);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(findButton);
     buttons->addWidget(cancelButton);
+    buttons->addWidget(saveButton);
     buttons->addStretch(1);
-    grid->addLayout(buttons, 0, 7, 4, 1);
+    grid->addLayout(buttons, 0, 7, 5, 1);
     grid->setColumnStretch(6, 1);
     connect(findButton, &QPushButton::clicked, this, &FinderWindow::find);
     connect(cancelButton, &QPushButton::clicked, this, &FinderWindow::cancel);
+    connect(saveButton, &QPushButton::clicked, this, &FinderWindow::save);
     outer->addWidget(inputs);
 
     // The two answers side by side: what the channel needs, and what the user has.
@@ -326,8 +429,9 @@ void FinderWindow::createControls() {
         setTabOrder(prev, b);
         prev = b;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ifsEdit, fromTable, fromList, findButton,
-                                                      cancelButton, needsTable, matchesTable}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ifsEdit, channelTyped, channelsFromList,
+                                                      fromTable, fromList, findButton, cancelButton,
+                                                      saveButton, needsTable, matchesTable}) {
         setTabOrder(prev, w);
         prev = w;
     }
@@ -384,14 +488,61 @@ void FinderWindow::chooseList() {
     if (listPath_.isEmpty()) fromTable->setChecked(true);
 }
 
+void FinderWindow::chooseChannels() {
+    if (!channelsDialog_) {
+        channelsDialog_ = new QFileDialog(this, QStringLiteral("Channel list"));
+        tidyFileDialog(channelsDialog_);
+        channelsDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        channelsDialog_->setFileMode(QFileDialog::ExistingFile);
+        channelsDialog_->setNameFilters(
+            {QStringLiteral("Channel lists (*.csv *.txt)"), QStringLiteral("All files (*)")});
+    }
+    if (!channelsPath_.isEmpty()) {
+        channelsDialog_->setDirectory(QFileInfo(channelsPath_).absolutePath());
+        channelsDialog_->selectFile(QFileInfo(channelsPath_).fileName());
+    } else {
+        const QString start = host_->startFolder();
+        channelsDialog_->setDirectory(start.isEmpty() ? QDir::currentPath() : start);
+    }
+
+    std::optional<QString> chosen;
+    if (channelsDialogHook) {
+        chosen = channelsDialogHook(*channelsDialog_);
+    } else if (channelsDialog_->exec() == QDialog::Accepted &&
+               !channelsDialog_->selectedFiles().isEmpty()) {
+        chosen = channelsDialog_->selectedFiles().constFirst();
+    }
+    if (chosen) {
+        channelsPath_ = *chosen;
+        static_cast<MiddleElidedLabel*>(channelsLabel)->setFullText(
+            QDir::toNativeSeparators(channelsPath_));
+    }
+    // Cancelled before any list was chosen: the channel typed in is answered.
+    if (channelsPath_.isEmpty()) channelTyped->setChecked(true);
+}
+
+void FinderWindow::channelSourceChanged() {
+    // The list gives every channel and its shift: the fields for one would do nothing.
+    const bool typed = !channelsFromList->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(channelEdit), static_cast<QWidget*>(shiftEdit)}) {
+        const bool hadFocus = w->hasFocus();
+        w->setEnabled(typed);
+        if (hadFocus && !typed) toleranceEdit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void FinderWindow::find() {
-    if (searching()) return;
+    if (searching() || saving()) return;
     std::shared_ptr<FinderSearchJob> job;
     runHandler(this, [&] {
         const TFormatSettings fs = FormatSettings;
-        FinderSettings settings;
-        settings.target = readDouble(channelEdit->text().toStdString(), fs);
-        settings.shift = readDouble(shiftEdit->text().toStdString(), fs);
+        auto j = std::make_shared<FinderSearchJob>();
+        FinderSettings& settings = j->settings;
+        const bool channelList = channelsFromList->isChecked() && !channelsPath_.isEmpty();
+        if (!channelList) {
+            settings.target = readDouble(channelEdit->text().toStdString(), fs);
+            settings.shift = readDouble(shiftEdit->text().toStdString(), fs);
+        }
         settings.multipliers.clear();
         for (std::size_t i = 0; i < multiplierBoxes.size(); ++i)
             if (multiplierBoxes[i]->isChecked())
@@ -411,8 +562,16 @@ void FinderWindow::find() {
         if (!(settings.tolerancePpm > 0))
             throw Error("The tolerance must be a positive number of ppm");
 
-        auto j = std::make_shared<FinderSearchJob>(settings);
-        j->fs = fs;
+        j->answer->fs = fs;
+        if (channelList) {
+            // The list is read with the search, off the window's thread: it may be large.
+            j->channelsPath = QFile::encodeName(channelsPath_).toStdString();
+            j->channelsName = shownName(channelsPath_);
+        } else {
+            // A channel typed in is refused at once (at or below 0 MHz, a tolerance above
+            // the ceiling, a needed crystal beyond a double), before anything changes.
+            j->answer->finder.emplace(settings);
+        }
         j->fromList = fromList->isChecked() && !listPath_.isEmpty();
         if (j->fromList) {
             j->path = QFile::encodeName(listPath_).toStdString();
@@ -426,22 +585,47 @@ void FinderWindow::find() {
     if (job) startSearch(std::move(job));
 }
 
+// The search, on the worker thread: the channel list, the crystals, and the widest texts
+// the tables' columns are sized by, so that the window's thread has no row to go through.
+static void runSearch(FinderSearchJob& job) {
+    FinderAnswer& a = *job.answer;
+    if (!a.finder) {
+        try {
+            TextLines lines(job.channelsPath);
+            job.settings.channels = readChannelList(lines, a.fs);
+        } catch (const FinderFileError& e) {
+            throw Error(finderFileErrorText(job.channelsName.toStdString(), e));
+        } catch (const Error& e) {
+            // Two files are read: say which one is missing or unreadable.
+            throw Error(job.channelsName.toStdString() + ": " + e.message());
+        }
+        a.finder.emplace(std::move(job.settings));
+    }
+    if (job.fromList) {
+        TextLines box(job.path);  // files only: a pipe or a device is no crystal box
+        try {
+            searchCrystalBox(*a.finder, box, a.fs, job.cancel, job.outcome, &job.progress);
+        } catch (const FinderFileError& e) {
+            throw Error(finderFileErrorText(job.shownSource.toStdString(), e));
+        }
+    } else {
+        searchCrystalTexts(*a.finder, job.crystals, a.fs, job.cancel, job.outcome, &job.progress);
+        job.crystals = {};  // the table's copy is no longer needed
+    }
+    if (job.outcome.cancelled) return;
+    a.matches = std::move(job.outcome.matches);
+    a.findWidestTexts();
+}
+
 void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
-    stopWorker();  // a finished worker may still be returning
+    stopWorker();      // a finished worker may still be returning
+    filling_ = false;  // the tables still filling are superseded
     job_ = job;
-    cancelButton->setEnabled(true);
-    findButton->setEnabled(false);
+    enableButtons();
     progressTimer_->start(kBlinkMs);
     worker_ = std::thread([this, job] {
         try {
-            if (job->fromList) {
-                CrystalListReader reader(job->path);  // the window's list rules: files only
-                searchCrystalList(job->finder, reader, job->fs, job->cancel, job->outcome,
-                                  &job->progress);
-            } else {
-                searchCrystalTexts(job->finder, job->crystals, job->fs, job->cancel, job->outcome,
-                                   &job->progress);
-            }
+            runSearch(*job);
         } catch (const Error& e) {
             job->error = e.message();
         } catch (const std::exception& e) {
@@ -456,8 +640,15 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
 }
 
 void FinderWindow::showProgress() {
-    if (!job_) return;
     progressTimer_->setInterval(200);
+    if (saveJob_) {
+        const int64_t written = saveJob_->written.load(std::memory_order_relaxed);
+        statusLabel->setText(QStringLiteral("Saving %1: %2 MB written...")
+                                 .arg(shownName(saveJob_->path))
+                                 .arg(static_cast<double>(written) / 1e6, 0, 'f', 1));
+        return;
+    }
+    if (!job_) return;
     statusLabel->setText(
         QStringLiteral("Searching %1: %2 read...")
             .arg(job_->shownSource,
@@ -466,6 +657,14 @@ void FinderWindow::showProgress() {
 
 void FinderWindow::cancel() {
     if (job_) job_->cancel = true;
+    if (saveJob_) saveJob_->cancel = true;
+}
+
+void FinderWindow::enableButtons() {
+    const bool busy = searching() || saving();
+    findButton->setEnabled(!busy);
+    cancelButton->setEnabled(busy);
+    saveButton->setEnabled(!busy && needsModel_->answer() != nullptr);
 }
 
 void FinderWindow::stopWorker() {
@@ -475,8 +674,7 @@ void FinderWindow::stopWorker() {
         const QString source = job_->shownSource;
         job_.reset();
         progressTimer_->stop();
-        cancelButton->setEnabled(false);
-        findButton->setEnabled(true);
+        enableButtons();
         showUnchanged(source, "was cancelled");
         emit searchFinished();
     }
@@ -489,7 +687,7 @@ void FinderWindow::showUnchanged(const QString& source, const char* why) {
         shownChannel_.isEmpty()
             ? QStringLiteral("The search with %1 %2; the tables are empty.")
                   .arg(source, QLatin1String(why))
-            : QStringLiteral("The tables show %1 MHz from %2; the search with %3 %4.")
+            : QStringLiteral("The tables show %1 from %2; the search with %3 %4.")
                   .arg(shownChannel_, shownSource_, source, QLatin1String(why));
     statusLabel->setText(status);
     statusLabel->setToolTip(status);
@@ -500,8 +698,7 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     if (worker_.joinable()) worker_.join();
     job_.reset();
     progressTimer_->stop();
-    cancelButton->setEnabled(false);
-    findButton->setEnabled(true);
+    enableButtons();
 
     if (job->error) {
         showUnchanged(job->shownSource, "failed");
@@ -515,34 +712,163 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
         return;
     }
 
-    job->crystals = {};  // the table's copy is no longer needed
-    const std::string tolerance = FloatToStr(job->finder.settings().tolerancePpm, job->fs);
-    auto finder = std::shared_ptr<const CrystalFinder>(job, &job->finder);
-    needsModel_->setRows(finder, {}, job->fs);
-    matchesModel_->setRows(finder, std::move(job->outcome.matches), job->fs);
+    const std::shared_ptr<const FinderAnswer> answer = std::move(job->answer);
+    const CrystalFinder& finder = *answer->finder;
+    const std::string tolerance = FloatToStr(finder.settings().tolerancePpm, answer->fs);
+    needsModel_->setAnswer(answer);
+    matchesModel_->setAnswer(answer);
+    fitNeedsPane();
+    enableButtons();
+    const bool channelList = finder.listsChannels();
+    needsTitle->setText(channelList ? QStringLiteral("Crystals the channels &need")
+                                    : QStringLiteral("Crystals the channel &needs"));
     matchesTitle->setText(
-        QStringLiteral("&Your crystals within %1 ppm, least pull first").arg(fromUtf8(tolerance)));
+        QStringLiteral("&Your crystals within %1 ppm, %2least pull first")
+            .arg(fromUtf8(tolerance), channelList ? QStringLiteral("by channel, ") : QString()));
     matchesNote->setText(QStringLiteral("none within %1 ppm").arg(fromUtf8(tolerance)));
-    matchesNote->setVisible(matchesModel_->rowCount() == 0);
+    matchesNote->setVisible(answer->matches.empty());
 
-    QString status =
-        QStringLiteral("%1 read from %2, %3 within %4 ppm.")
-            .arg(counted(job->outcome.crystalsRead, "crystal", "crystals"), job->shownSource)
-            .arg(matchesModel_->rowCount())
-            .arg(fromUtf8(tolerance));
-    if (job->outcome.emptyLineNo > 0 && job->outcome.unreadLines > 0) {
-        status +=
-            QStringLiteral(" The list ends at the empty line %1; %2 not read.")
-                .arg(job->outcome.emptyLineNo)
-                .arg(counted(job->outcome.unreadLines, "line after it was", "lines after it were"));
+    QString status = QStringLiteral("%1 read from %2, %3 within %4 ppm.")
+                         .arg(counted(job->outcome.crystalsRead, "crystal", "crystals"),
+                              job->shownSource)
+                         .arg(static_cast<qulonglong>(answer->matches.size()))
+                         .arg(fromUtf8(tolerance));
+    if (channelList) {
+        status = counted(static_cast<int64_t>(finder.channels().size()), "channel", "channels") +
+                 QStringLiteral(" from %1; ").arg(job->channelsName) + status;
     }
+    // An empty answer says why: a transmitter side at or below 0 MHz has no rows.
+    for (const FinderLeftOut& left : finder.leftOut(answer->fs))
+        status += QLatin1Char(' ') + fromUtf8(left.text) + QLatin1Char('.');
     statusLabel->setText(status);
     statusLabel->setToolTip(status);
-    shownChannel_ = fromUtf8(FloatToStr(job->finder.settings().target, job->fs));
+    // What the tables answer: a channel list by its name, a channel to the hertz.
+    shownChannel_ = channelList ? job->channelsName
+                                : fromUtf8(hertzText(finder.settings().target, answer->fs)) +
+                                      QStringLiteral(" MHz");
     shownSource_ = job->shownSource;
-    // The title says which channel the tables answer, also in the taskbar.
-    setWindowTitle(QStringLiteral("Find crystals: %1 MHz").arg(shownChannel_));
-    emit searchFinished();
+    // The title says it too, also in the taskbar.
+    setWindowTitle(QStringLiteral("Find crystals: %1").arg(shownChannel_));
+    // Done when the tables hold every row: at once, or after a few turns for millions.
+    filling_ = !(needsModel_->filled() && matchesModel_->filled());
+    if (!filling_) emit searchFinished();
+}
+
+void FinderWindow::fitNeedsPane() {
+    // A channel list's needs have a name and a channel in front: the crystal to order, last,
+    // would be cut off. The pane grows to its columns, up to half the window's width.
+    auto* split = qobject_cast<QSplitter*>(needsTable->parentWidget()->parentWidget());
+    if (!split) return;
+    int columns = 0;
+    for (int c = 0; c < needsModel_->columnCount(); ++c) columns += needsTable->columnWidth(c);
+    // The pane's margins, the table's frame and its scroll bar, which long tables get.
+    int chrome = needsTable->parentWidget()->width() - needsTable->viewport()->width();
+    if (!needsTable->verticalScrollBar()->isVisible())
+        chrome += needsTable->verticalScrollBar()->sizeHint().width();
+    const int wanted = columns + chrome;
+    QList<int> sizes = split->sizes();
+    if (sizes.size() != 2 || sizes[0] >= wanted) return;
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = std::min(wanted, total / 2);
+    sizes[1] = total - sizes[0];
+    split->setSizes(sizes);
+}
+
+void FinderWindow::save() {
+    if (searching() || saving() || !needsModel_->answer()) return;
+    // The table with the focus, else both (a click on "Save..." leaves the focus where it is).
+    FinderTables tables = FinderTables::Both;
+    if (needsTable->hasFocus()) tables = FinderTables::Needs;
+    if (matchesTable->hasFocus()) tables = FinderTables::Matches;
+    const std::shared_ptr<const FinderAnswer> answer = needsModel_->answer();
+
+    if (!saveDialog_) {
+        saveDialog_ = new QFileDialog(this);
+        tidyFileDialog(saveDialog_);
+        saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+        saveDialog_->setFileMode(QFileDialog::AnyFile);
+        saveDialog_->setNameFilters(
+            {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+        saveDialog_->setDefaultSuffix(QStringLiteral("csv"));
+    }
+    saveDialog_->setWindowTitle(tables == FinderTables::Both ? QStringLiteral("Save both tables")
+                                : tables == FinderTables::Needs
+                                    ? QStringLiteral("Save the crystals the channels need")
+                                    : QStringLiteral("Save your crystals within the tolerance"));
+    // Named after what the tables answer; never the channel list's own name, which the
+    // dialog would offer to overwrite.
+    const CrystalFinder& finder = *answer->finder;
+    const QString what =
+        finder.listsChannels()
+            ? QFileInfo(channelsPath_).completeBaseName()
+            : fromUtf8(hertzText(finder.settings().target, answer->fs)) + QStringLiteral(" MHz");
+    const QString kind = tables == FinderTables::Both    ? QStringLiteral("crystals")
+                         : tables == FinderTables::Needs ? QStringLiteral("needs")
+                                                         : QStringLiteral("matches");
+    const QString folder = !savedPath_.isEmpty()             ? QFileInfo(savedPath_).absolutePath()
+                           : !host_->startFolder().isEmpty() ? host_->startFolder()
+                                                             : QDir::currentPath();
+    saveDialog_->setDirectory(folder);
+    saveDialog_->selectFile(QStringLiteral("%1 %2.csv").arg(what, kind));
+
+    std::optional<QString> chosen;
+    if (saveDialogHook) {
+        chosen = saveDialogHook(*saveDialog_);
+    } else if (saveDialog_->exec() == QDialog::Accepted &&
+               !saveDialog_->selectedFiles().isEmpty()) {
+        chosen = saveDialog_->selectedFiles().constFirst();
+    }
+    if (!chosen || chosen->isEmpty()) return;
+    savedPath_ = *chosen;
+
+    auto job = std::make_shared<FinderSaveJob>();
+    job->answer = answer;
+    job->tables = tables;
+    job->path = *chosen;
+    stopSaving();  // a finished saver may still be returning
+    saveJob_ = job;
+    enableButtons();
+    progressTimer_->start(kBlinkMs);
+    saver_ = std::thread([this, job] {
+        try {
+            job->outcome =
+                saveFinderTables(*job->answer, job->tables, job->path, job->cancel, &job->written);
+        } catch (const std::exception& e) {
+            job->outcome.error = QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, job] { saveDone(job); }, Qt::QueuedConnection);
+    });
+}
+
+void FinderWindow::stopSaving() {
+    if (saveJob_) saveJob_->cancel = true;
+    if (saver_.joinable()) saver_.join();
+    saveJob_.reset();
+}
+
+void FinderWindow::saveDone(const std::shared_ptr<FinderSaveJob>& job) {
+    if (job != saveJob_) return;
+    if (saver_.joinable()) saver_.join();
+    saveJob_.reset();
+    progressTimer_->stop();
+    enableButtons();
+    const QString name = shownName(job->path);
+    if (job->outcome.cancelled) {
+        statusLabel->setText(QStringLiteral("Save cancelled; %1 was not written.").arg(name));
+    } else if (job->outcome.error.isEmpty()) {
+        statusLabel->setText(
+            QStringLiteral("Saved %1 to %2.").arg(counted(job->outcome.rows, "row", "rows"), name));
+    } else {
+        statusLabel->setText(QStringLiteral("Not saved: %1.").arg(name));
+    }
+    statusLabel->setToolTip(statusLabel->text());
+    emit saveFinished();
+    if (!job->outcome.error.isEmpty()) {
+        showErrorBox(this, QStringLiteral("Cannot save %1: %2")
+                               .arg(QDir::toNativeSeparators(job->path), job->outcome.error)
+                               .toStdString());
+    }
 }
 
 void FinderWindow::handOver(FinderTable* table, int row) {

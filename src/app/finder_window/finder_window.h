@@ -1,11 +1,14 @@
-// The crystal finder's window: a channel in, the crystals it needs and the ones the user
-// has, one double-click to the plan of the window that opened it (FinderHost).
+// The crystal finder's window: a channel or a channel list in, the crystals they need and the
+// ones the user has, one double-click to the plan of the window that opened it (FinderHost),
+// both tables saved as CSV.
 //
-// Data flow: the input fields' texts -> readDouble (calc/) -> FinderSettings -> CrystalFinder
-// (find/); the crystals of the results table's crystal column or of a list file ->
-// searchCrystalList / searchCrystalTexts on a thread of its own -> the two FinderRowsModels,
-// whose cells are the engine's own texts. The window computes nothing itself, so it agrees
-// with xtalplan-cli --find for the same inputs.
+// Data flow: the input fields' texts -> readDouble (calc/) -> FinderSettings, the channels
+// typed or read from a channel list -> CrystalFinder (find/); the crystals of the results
+// table's crystal column or of a crystal box -> searchCrystalTexts / searchCrystalBox on a
+// thread of its own, which also finds each table's widest texts -> a FinderAnswer shown by
+// the two FinderRowsModels, whose cells are the engine's own texts, and saved by
+// saveFinderTables on a thread of its own. The window computes nothing itself, so it agrees
+// with xtalplan-cli --find and --channels for the same inputs.
 #pragma once
 
 #include <QString>
@@ -29,6 +32,7 @@ namespace xtal {
 
 class FinderRowsModel;
 class PushButton;
+struct FinderSaveJob;
 struct FinderSearchJob;
 
 // What the finder asks of the window that opens it: where crystals and lists come from, and
@@ -71,6 +75,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Columns as wide as their widest text (from the answer, found with the rows) and their
+    // title, and as the rows in view: no row is measured beyond those.
+    void sizeColumns();
+
     FinderRowsModel* model_;
 };
 
@@ -98,25 +106,40 @@ public:
     // host says it changed goes into the status line.
     void handOver(FinderTable* table, int row);
 
+    // "Save..." (Ctrl+S): the table with the focus, else both, to a CSV file chosen in a
+    // dialog, written on a thread of its own; a failure goes to the error box. Ignored while
+    // a search or a save runs, and before the first search.
+    void save();
+    bool saving() const { return saveJob_ != nullptr; }
+
     // The inputs and outputs, for the tests and the keyboard.
     QLineEdit *channelEdit, *shiftEdit, *ifsEdit, *toleranceEdit;
     std::vector<QCheckBox*> multiplierBoxes;  // kFinderMultipliers, in order
+    QRadioButton *channelTyped, *channelsFromList;
+    QLabel* channelsLabel;
     QRadioButton *fromTable, *fromList;
     QLabel* listLabel;
-    PushButton *findButton, *cancelButton;
+    PushButton *findButton, *cancelButton, *saveButton;
     FinderTable *needsTable, *matchesTable;
     QLabel *needsTitle, *matchesTitle, *matchesNote, *statusLabel;
 
     // The list file the crystals come from while "a crystal list file..." is chosen.
     QString listPath() const { return listPath_; }
+    // The channel list answered while "a channel list file..." is chosen.
+    QString channelsPath() const { return channelsPath_; }
 
     // Tests answer the list's file dialog through this instead of a person: it gets the
     // dialog as set up and returns the chosen name, or nothing for Cancel.
     static std::function<std::optional<QString>(QFileDialog&)> listDialogHook;
+    // The same for the channel list's dialog and the save dialog.
+    static std::function<std::optional<QString>(QFileDialog&)> channelsDialogHook;
+    static std::function<std::optional<QString>(QFileDialog&)> saveDialogHook;
 
 signals:
-    // A search has ended: the tables are filled, or it failed or was cancelled.
+    // A search has ended: the tables are filled, every row, or it failed or was cancelled.
     void searchFinished();
+    // A save has ended: the file is written, or it failed or was cancelled.
+    void saveFinished();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -125,6 +148,12 @@ protected:
 private:
     void createControls();
     void chooseList();
+    void chooseChannels();
+    void channelSourceChanged();
+    void fitNeedsPane();
+    void saveDone(const std::shared_ptr<FinderSaveJob>& job);
+    void stopSaving();
+    void enableButtons();
     void startSearch(std::shared_ptr<FinderSearchJob> job);
     void searchDone(const std::shared_ptr<FinderSearchJob>& job);
     void showProgress();
@@ -138,8 +167,15 @@ private:
     QString listPath_;
     QString shownChannel_, shownSource_;  // what the tables show: empty before any search
     QFileDialog* listDialog_ = nullptr;
+    QString channelsPath_;
+    QFileDialog* channelsDialog_ = nullptr;
+    QFileDialog* saveDialog_ = nullptr;
+    QString savedPath_;     // the file saved last, where the save dialog opens next
+    bool filling_ = false;  // a search has ended and its tables are still taking rows
     std::shared_ptr<FinderSearchJob> job_;  // the search running, if any
     std::thread worker_;
+    std::shared_ptr<FinderSaveJob> saveJob_;  // the save running, if any
+    std::thread saver_;
     QTimer* progressTimer_;
 };
 

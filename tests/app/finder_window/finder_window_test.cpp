@@ -1,7 +1,12 @@
 // The finder window driven as a user would: inputs typed, "Find", the two tables read and
-// compared with xtalplan-cli --find for the same inputs, errors in the error box, the
-// hand-over to the main window, Ctrl+C, Ctrl+F and Esc.
+// compared with xtalplan-cli --find and --channels for the same inputs, Save against the
+// command line's CSV, errors in the error box, the hand-over to the main window, Ctrl+C,
+// Ctrl+F and Esc.
 #include "finder_window.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -55,6 +60,53 @@ QStringList cliLines(const QStringList& args) {
     return lines;
 }
 
+// What xtalplan-cli writes on its standard output, byte for byte.
+QByteArray cliBytes(const QStringList& args) {
+    QProcess cli;
+    cli.start(QStringLiteral(XTAL_CLI), args);
+    if (!cli.waitForFinished(20000)) return "xtalplan-cli did not finish";
+    QByteArray out = cli.readAllStandardOutput();
+    if (cli.exitCode() != 0) out += "exit " + QByteArray::number(cli.exitCode());
+    return out;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "cannot read " + path.toUtf8();
+    return f.readAll();
+}
+
+QStringList headerTitles(const FinderTable* t) {
+    QStringList titles;
+    for (int c = 0; c < t->rows()->columnCount(); ++c)
+        titles << t->rows()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+// The example files installed beside the example crystal list.
+QString helpFile(const char* name) {
+    return QStringLiteral(XTAL_HELP_DIR "/") + QLatin1String(name);
+}
+
+// Files may grow to `bytes` only while it lives (the file size limit, which holds for root
+// too), as on a disk that is full: a longer write fails with EFBIG instead of a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
 }  // namespace
 
 class FinderWindowTest : public QObject {
@@ -65,6 +117,9 @@ private:
     QTemporaryDir dir_;
     QString listAnswer_;  // what the list's file dialog returns; empty: Cancel
     QString listDialogDir_;
+    QString channelsAnswer_;  // the same for the channel list's dialog
+    QString saveAnswer_;      // and for the save dialog
+    QString saveDialogTitle_, saveDialogName_;
 
     TForm1& startForm() { return startActiveForm(form_); }
 
@@ -93,10 +148,38 @@ private:
         }
     }
 
+    // The channels: `list` empty answers the channel typed in.
+    void setChannels(FinderWindow& w, const QString& list) {
+        if (list.isEmpty()) {
+            w.channelTyped->setChecked(true);
+        } else {
+            channelsAnswer_ = list;
+            QTest::mouseClick(w.channelsFromList, Qt::LeftButton);
+        }
+    }
+
     // "Find" by Enter in the channel field, then wait for the search to end.
     bool findAndWait(FinderWindow& w) {
         QSignalSpy done(&w, &FinderWindow::searchFinished);
-        QTest::keyClick(w.channelEdit, Qt::Key_Return);
+        // With a channel list the channel field is off: Enter in the tolerance field.
+        QWidget* field = w.channelEdit->isEnabled() ? w.channelEdit : w.toleranceEdit;
+        QTest::keyClick(field, Qt::Key_Return);
+        return done.count() > 0 || done.wait(20000);
+    }
+
+    // "Save..." to `path` with the focus on `focus`, by Ctrl+S or a click on the button;
+    // waits for the save to end.
+    bool saveAndWait(FinderWindow& w, QWidget* focus, bool byKey, const QString& path) {
+        saveAnswer_ = path;
+        w.activateWindow();  // again after an error box
+        if (!QTest::qWaitForWindowActive(&w)) return false;
+        focus->setFocus();
+        QSignalSpy done(&w, &FinderWindow::saveFinished);
+        if (byKey) {
+            QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(w.saveButton, Qt::LeftButton);
+        }
         return done.count() > 0 || done.wait(20000);
     }
 
@@ -119,6 +202,19 @@ private slots:
             if (listAnswer_.isEmpty()) return std::nullopt;
             return listAnswer_;
         };
+        FinderWindow::channelsDialogHook = [this](QFileDialog&) -> std::optional<QString> {
+            if (channelsAnswer_.isEmpty()) return std::nullopt;
+            return channelsAnswer_;
+        };
+        FinderWindow::saveDialogHook = [this](QFileDialog& d) -> std::optional<QString> {
+            saveDialogTitle_ = d.windowTitle();
+            saveDialogName_ = QFileInfo(d.selectedFiles().value(0)).fileName();
+            if (saveAnswer_.isEmpty()) return std::nullopt;
+            return saveAnswer_;
+        };
+        // A radio's channels as a plain list: a repeater pair to the 12.5 kHz raster, a
+        // simplex channel.
+        writeFile(dir_.filePath("radio.txt"), "438.6125 -7.6 Town RPT\n# simplex\n145.500 S20\n");
     }
     void cleanup() { form_.reset(); }
 
@@ -152,6 +248,12 @@ private slots:
                                                  << "5"
                                                  << "4\tRX 45 High\t47.625000"
                                                  << "";
+        // A channel of the 12.5 kHz raster and its repeater input, to the hertz.
+        QTest::newRow("12.5 kHz channel") << "438.6125"
+                                          << "-7.6" << QStringList{"24"} << "10.7"
+                                          << "50"
+                                          << "24\tTX Freq\t17.958854\t431.0125"
+                                          << "";
     }
     void tablesAgreeWithTheCommandLine() {
         QFETCH(QString, channel);
@@ -184,8 +286,8 @@ private slots:
             QCOMPARE(matches.value(0), firstMatch);
             QVERIFY(!w.matchesNote->isVisible());
         }
-        QCOMPARE(w.windowTitle(),
-                 QStringLiteral("Find crystals: %1 MHz").arg(QString::number(channel.toDouble())));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Find crystals: %1 MHz")
+                                      .arg(QString::number(channel.toDouble(), 'g', 12)));
     }
 
     // A text that is no number: the main window's error box, and nothing changes.
@@ -266,7 +368,7 @@ private slots:
                  qPrintable(tableLines(w.matchesTable).join(QLatin1Char('\n'))));
     }
 
-    // A bad line: the list run's own error text, and no partial table.
+    // A bad line: the file, its number and its text, and no partial table.
     void listErrorsLeaveTheTables() {
         TForm1& f = startForm();
         FinderWindow& w = openFinder(f);
@@ -280,7 +382,7 @@ private slots:
             const char* file;
             QString message;
         } cases[] = {
-            {"bad.txt", "'abc' is not a valid floating point value."},
+            {"bad.txt", "bad.txt:3: 'abc' is not a crystal frequency."},
             {"missing.txt", "The specified file was not found."},
             {"no/such/folder.txt",
              "Invalid file name - " + dir_.filePath("no/such/folder.txt") + "."},
@@ -296,15 +398,16 @@ private slots:
         }
     }
 
-    // The list's empty-line end, as the list run has it, and said in words.
-    void listEndsAtAnEmptyLine() {
+    // A box reads on after an empty line: it separates groups and ends nothing.
+    void boxReadsOnAfterAnEmptyLine() {
         TForm1& f = startForm();
         FinderWindow& w = openFinder(f);
         setInputs(w, "145.5", "0", {}, "10.7, 21.4", "50", dir_.filePath("gap.txt"));
         QVERIFY(findAndWait(w));
-        QCOMPARE(w.matchesTable->rows()->rowCount(), 0);  // 16.1667 lies after the gap
-        QVERIFY(w.statusLabel->text().contains(
-            QStringLiteral("The list ends at the empty line 2; 2 lines after it were not read.")));
+        QCOMPARE(tableLines(w.matchesTable),
+                 QStringList({"16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06\t"}));
+        QCOMPARE(w.statusLabel->text(),
+                 QStringLiteral("3 crystals read from gap.txt, 1 within 50 ppm."));
     }
 
     // The list's dialog opens in the folder of the list read last; Cancel keeps the table.
@@ -335,7 +438,8 @@ private slots:
         setInputs(w, "438.5", "0", {}, "10.7, 21.4", "2000", dir_.filePath("example.txt"));
         QVERIFY(findAndWait(w));
         const QStringList matches = tableLines(w.matchesTable);
-        const QString wanted = QStringLiteral("37.5\t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78\t");
+        const QString wanted =
+            QStringLiteral("37.5\t12\tRX 10.7 High\t439.3\t+800.000\t-1777.78\t");
         const int row = static_cast<int>(matches.indexOf(wanted));
         QVERIFY2(row >= 0, qPrintable(matches.join(QLatin1Char('\n'))));
         const QModelIndex cell = w.matchesTable->rows()->index(row, 2);
@@ -482,16 +586,16 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Find crystals: 438.5 MHz"));
     }
 
-    // One crystal, one line: the words agree with the count.
+    // One crystal: the words agree with the count. (A box is read to its end, so there is
+    // no count of lines left unread any more.)
     void statusCountsInTheSingular() {
         TForm1& f = startForm();
         FinderWindow& w = openFinder(f);
-        writeFile(dir_.filePath("one.txt"), "36.83333\n\n16.1667\n");
+        writeFile(dir_.filePath("one.txt"), "# one crystal\n\n36.83333\n");
         setInputs(w, "442", "0", {"12"}, "10.7", "50", dir_.filePath("one.txt"));
         QVERIFY(findAndWait(w));
         QCOMPARE(w.statusLabel->text(),
-                 QStringLiteral("1 crystal read from one.txt, 1 within 50 ppm. The list ends at "
-                                "the empty line 2; 1 line after it was not read."));
+                 QStringLiteral("1 crystal read from one.txt, 1 within 50 ppm."));
     }
 
     // A list path longer than its place: cut in the middle, the whole path in the tooltip.
@@ -587,6 +691,313 @@ private slots:
                                 "was cancelled."));
         QTest::qWait(50);  // a late report of the stopped search changes nothing
         QCOMPARE(tableLines(w.matchesTable), matches);
+    }
+
+    // A radio's channel list against a labelled box: both tables start with the channel's
+    // name and channel, the matches end with the crystal's label, and every row is the
+    // command line's, byte for byte.
+    void channelListsAgreeWithTheCommandLine_data() {
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<QStringList>("multipliers");
+        QTest::addColumn<QString>("ifs");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("CHIRP's CSV, x36, IF 21.4")
+            << helpFile("example-radio.csv") << QStringList{"36"} << "21.4"
+            << "6 channels from example-radio.csv; 8 crystals read from example-box.txt, "
+               "4 within 50 ppm.";
+        QTest::newRow("a plain list, every multiplier")
+            << dir_.filePath("radio.txt") << QStringList{} << "10.7, 21.4"
+            << "2 channels from radio.txt; 8 crystals read from example-box.txt, "
+               "4 within 50 ppm.";
+    }
+    void channelListsAgreeWithTheCommandLine() {
+        QFETCH(QString, channels);
+        QFETCH(QStringList, multipliers);
+        QFETCH(QString, ifs);
+        QFETCH(QString, status);
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        const QString box = helpFile("example-box.txt");
+        setInputs(w, "", "", multipliers, ifs, "50", box);
+        setChannels(w, channels);
+        QVERIFY(!w.channelEdit->isEnabled() && !w.shiftEdit->isEnabled());
+        QVERIFY(findAndWait(w));
+
+        QStringList args = {"--channels", channels, "--if", QString(ifs).remove(QLatin1Char(' '))};
+        if (!multipliers.isEmpty()) args << "-m" << multipliers.join(QLatin1Char(','));
+        const QStringList needs = tableLines(w.needsTable);
+        QCOMPARE(needs, cliLines(args));
+        const QStringList matches = tableLines(w.matchesTable);
+        QCOMPARE(matches, cliLines(args + QStringList{"--file", box, "-t", "50"}));
+        QVERIFY(matches.size() >= 4);
+        QCOMPARE(matches.value(0),
+                 QStringLiteral("Town RPT\t438.6125\t12778.1 kc\t36\tRX 21.4 High\t438.612\t"
+                                "-0.900\t+1.96\tFT-243, green label"));
+        QCOMPARE(headerTitles(w.needsTable).mid(0, 2), QStringList({"Name", "Channel"}));
+        QCOMPARE(headerTitles(w.matchesTable).mid(0, 2), QStringList({"Name", "Channel"}));
+        QCOMPARE(headerTitles(w.matchesTable).last(), QStringLiteral("Label"));
+        QCOMPARE(w.statusLabel->text(), status);
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Find crystals: %1").arg(QFileInfo(channels).fileName()));
+        QCOMPARE(w.needsTitle->text(), QStringLiteral("Crystals the channels &need"));
+
+        // Back to the channel typed in: its fields again, and its own tables.
+        setChannels(w, QString());
+        QVERIFY(w.channelEdit->isEnabled() && w.shiftEdit->isEnabled());
+        setInputs(w, "145.5", "0", {"9"}, "10.7", "50", box);
+        QVERIFY(findAndWait(w));
+        QCOMPARE(tableLines(w.matchesTable),
+                 QStringList({"16.1667 MHz\t9\tTX Freq\t145.5\t+0.300\t-2.06\tx9, for 145.500"}));
+        QCOMPARE(w.needsTitle->text(), QStringLiteral("Crystals the channel &needs"));
+    }
+
+    // Save: the table with the focus, else both, in the bytes of xtalplan-cli --format csv;
+    // both are the run without the box and the run with it, one after the other.
+    void saveWritesTheCommandLinesCsv() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        QVERIFY(!w.saveButton->isEnabled());  // nothing to save before a search
+        const QString box = helpFile("example-box.txt");
+        const QString radio = helpFile("example-radio.csv");
+        setInputs(w, "", "", {"36"}, "21.4", "50", box);
+        setChannels(w, radio);
+        QVERIFY(findAndWait(w));
+        QVERIFY(w.saveButton->isEnabled());
+
+        const QStringList args = {"--channels", radio,  "-m",       "36",
+                                  "--if",       "21.4", "--format", "csv"};
+        const QByteArray needs = cliBytes(args);
+        const QByteArray matches = cliBytes(args + QStringList{"--file", box, "-t", "50"});
+        QVERIFY(needs.startsWith("Name,Channel,Multiplier,Role,XTAL Freq\r\n"));
+        QVERIFY(matches.contains("FT-243, green label"));
+        struct Case {
+            QWidget* focus;
+            bool byKey;
+            QByteArray bytes;
+            QString title, name;
+        } cases[] = {
+            {w.toleranceEdit, true, needs + matches, "Save both tables",
+             "example-radio crystals.csv"},
+            {w.needsTable, true, needs, "Save the crystals the channels need",
+             "example-radio needs.csv"},
+            {w.matchesTable, false, matches, "Save your crystals within the tolerance",
+             "example-radio matches.csv"},
+        };
+        for (const Case& c : cases) {
+            const QString path = dir_.filePath(c.name);
+            QVERIFY(saveAndWait(w, c.focus, c.byKey, path));
+            QCOMPARE(saveDialogTitle_, c.title);
+            QCOMPARE(saveDialogName_, c.name);
+            QCOMPARE(fileBytes(path), c.bytes);
+            QVERIFY(w.statusLabel->text().endsWith(QStringLiteral(" to %1.").arg(c.name)));
+        }
+        // Cancel in the dialog writes nothing.
+        saveAnswer_.clear();
+        QTest::keyClick(w.needsTable, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w.saving());
+    }
+
+    // A save that fails leaves the earlier file as it was, and the error box names the file
+    // and the reason. Tests may run as root, whom a read-only folder does not stop; a size
+    // limit on files and a folder that is a file stop everyone.
+    void failedSaveKeepsTheOldFile() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        setInputs(w, "", "", {}, "10.7, 21.4", "50", helpFile("example-box.txt"));
+        setChannels(w, helpFile("example-radio.csv"));
+        QVERIFY(findAndWait(w));
+        QVERIFY(w.needsTable->rows()->rowCount() > 300);  // more than the limit below holds
+
+        QTemporaryDir folder;
+        const QByteArray old = "Name,Channel\nthe earlier file\n";
+        writeFile(folder.filePath("full.csv"), old);
+        writeFile(folder.filePath("plain"), old);
+        struct Case {
+            const char* name;
+            QString path;  // what is saved to
+            QString kept;  // the earlier file that must stay whole
+            QString reason;
+            bool fullDisk;
+        } cases[] = {
+            {"full disk", folder.filePath("full.csv"), folder.filePath("full.csv"),
+             "File too large", true},
+            {"folder is a file", folder.filePath("plain/out.csv"), folder.filePath("plain"),
+             "Not a directory", false},
+        };
+        std::vector<Case> all(std::begin(cases), std::end(cases));
+        // A folder without write permission stops everyone but root.
+        QTemporaryDir readOnly;
+        if (::geteuid() != 0) {
+            writeFile(readOnly.filePath("kept.csv"), old);
+            QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
+            all.push_back({"read-only folder", readOnly.filePath("kept.csv"),
+                           readOnly.filePath("kept.csv"), "Permission denied", false});
+        }
+        for (const Case& c : all) {
+            BoxAnswerer box;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (c.fullDisk) limit.emplace(4096);
+                QVERIFY(saveAndWait(w, w.needsTable, true, c.path));
+            }
+            QTRY_VERIFY(box.seen);
+            QVERIFY2(box.text.startsWith(QStringLiteral("Cannot save %1: ").arg(c.path)),
+                     qPrintable(box.text));
+            QVERIFY2(box.text.contains(c.reason), qPrintable(box.text));
+            QCOMPARE(fileBytes(c.kept), old);
+            // No temporary file is left beside it.
+            const QDir kept = QFileInfo(c.kept).dir();
+            QCOMPARE(kept.entryList(QDir::Files | QDir::NoDotAndDotDot),
+                     kept == QDir(folder.path()) ? QStringList({"full.csv", "plain"})
+                                                 : QStringList({"kept.csv"}));
+            QCOMPARE(w.statusLabel->text(),
+                     QStringLiteral("Not saved: %1.").arg(QFileInfo(c.path).fileName()));
+        }
+        QFile::setPermissions(readOnly.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Files that cannot be read: the error box with the file, the line and its text, and
+    // the tables as they were.
+    void fileErrorsLeaveTheTables() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        const QString box = helpFile("example-box.txt");
+        setInputs(w, "145.5", "0", {}, "10.7, 21.4", "50", box);
+        QVERIFY(findAndWait(w));
+        const QStringList needs = tableLines(w.needsTable);
+        const QStringList matches = tableLines(w.matchesTable);
+        const QString title = w.windowTitle();
+        writeFile(dir_.filePath("bad-radio.txt"), "145.5 S20\n438.6125 -7,6 Town RPT\n");
+        writeFile(dir_.filePath("no-channel.txt"), "# nothing yet\n\n");
+        writeFile(dir_.filePath("bad-box.txt"), "16.1667\n# 2 m\n12,x5\n");
+        struct Case {
+            const char* channels;
+            const char* box;
+            QString message;
+        } cases[] = {
+            {"bad-radio.txt", "", "bad-radio.txt:2: '438.6125 -7,6 Town RPT' is not a channel."},
+            {"no-channel.txt", "", "no-channel.txt: the list holds no channel."},
+            {"missing.csv", "", "missing.csv: The specified file was not found."},
+            {"radio.txt", "bad-box.txt", "bad-box.txt:3: '12,x5' is not a crystal frequency."},
+        };
+        for (const Case& c : cases) {
+            setInputs(w, "", "", {}, "10.7, 21.4", "50",
+                      *c.box ? dir_.filePath(QLatin1String(c.box)) : box);
+            setChannels(w, dir_.filePath(QLatin1String(c.channels)));
+            BoxAnswerer answerer;
+            QVERIFY(findAndWait(w));
+            QTRY_VERIFY(answerer.seen);
+            QCOMPARE(answerer.text, c.message);
+            QCOMPARE(tableLines(w.needsTable), needs);
+            QCOMPARE(tableLines(w.matchesTable), matches);
+            QCOMPARE(w.windowTitle(), title);
+        }
+    }
+
+    // What the finder refuses goes to the error box before anything changes; rows left out
+    // because a shift puts the transmitter at or below 0 MHz are named in the status line.
+    void refusedInputsAndRowsLeftOut() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        setInputs(w, "442", "0", {"12"}, "10.7", "50", QString());
+        QVERIFY(findAndWait(w));
+        const QStringList needs = tableLines(w.needsTable);
+        struct Case {
+            const char *channel, *ifs, *tolerance;
+            QString message;
+        } cases[] = {
+            {"442", "10.7", "100001", "The tolerance must be at most 100000 ppm."},
+            {"0", "10.7", "50", "The channel must be above 0 MHz."},
+            {"-145.5", "10.7", "50", "The channel must be above 0 MHz."},
+            {"1e308", "1e308", "50", "Floating point overflow."},
+        };
+        for (const Case& c : cases) {
+            setInputs(w, QLatin1String(c.channel), "0", {"1"}, QLatin1String(c.ifs),
+                      QLatin1String(c.tolerance), QString());
+            BoxAnswerer box;
+            QTest::keyClick(w.channelEdit, Qt::Key_Return);
+            QVERIFY(box.seen);
+            QCOMPARE(box.text, c.message);
+            QVERIFY(!w.searching());
+            QCOMPARE(tableLines(w.needsTable), needs);
+        }
+        // The ceiling itself is allowed.
+        setInputs(w, "442", "0", {"12"}, "10.7", "100000", QString());
+        QVERIFY(findAndWait(w));
+
+        setInputs(w, "5", "-10", {"1"}, "10.7", "50", QString());
+        QVERIFY(findAndWait(w));
+        QCOMPARE(tableLines(w.needsTable),
+                 cliLines({"--find", "5", "--shift", "-10", "-m", "1", "--if", "10.7"}));
+        QVERIFY2(w.statusLabel->text().endsWith(QStringLiteral(
+                     " 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are "
+                     "left out.")),
+                 qPrintable(w.statusLabel->text()));
+    }
+
+    // A crystal written in kc or kHz goes to the main window in MHz, as its field takes it.
+    void handOverInMegahertz() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        writeFile(dir_.filePath("kc.txt"), "7125 kc  FT-243 from the junk box\n");
+        setInputs(w, "85.5", "0", {"12"}, "", "50", dir_.filePath("kc.txt"));
+        QVERIFY(findAndWait(w));
+        QCOMPARE(
+            tableLines(w.matchesTable),
+            QStringList({"7125 kc\t12\tTX Freq\t85.5\t0.000\t0.00\tFT-243 from the junk box"}));
+        w.matchesTable->setFocus();
+        w.matchesTable->setCurrentIndex(w.matchesTable->rows()->index(0, 0));
+        QTest::keyClick(w.matchesTable, Qt::Key_Return);
+        QCOMPARE(f.Edit1->text(), QStringLiteral("7.125"));
+        QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("12"));
+    }
+
+    // A table of more rows than a view takes in one turn gets the rest in the turns after;
+    // the search has ended when every row is there.
+    void largeTablesFillToTheLastRow() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        const int lines = FinderRowsModel::kRowsAStep + 5;
+        QByteArray text;
+        text.reserve(lines * 10);
+        for (int i = 0; i < lines; ++i) text += "16.1667\n";
+        writeFile(dir_.filePath("many.txt"), text);
+        setInputs(w, "145.5", "0", {"9"}, "", "50", dir_.filePath("many.txt"));
+        QVERIFY(findAndWait(w));
+        QCOMPARE(w.matchesTable->rows()->rowCount(), lines);
+        QCOMPARE(w.statusLabel->text(),
+                 QStringLiteral("%1 crystals read from many.txt, %1 within 50 ppm.").arg(lines));
+        QCOMPARE(tableLines(w.matchesTable).constLast(),
+                 QStringLiteral("16.1667\t9\tTX Freq\t145.5\t+0.300\t-2.06\t"));
+    }
+
+    // Columns are as wide as the widest text of all rows, also one far below the rows in
+    // view; a label of a megabyte shows its start, and Ctrl+C still copies it whole.
+    void columnsFitRowsOutOfView() {
+        TForm1& f = startForm();
+        FinderWindow& w = openFinder(f);
+        QByteArray text;
+        for (int i = 0; i < 2000; ++i) text += "16.1667 x9\n";
+        text += "16.1667 the one crystal far down the box with a long label\n";
+        text += "16.1667 " + QByteArray(1 << 20, 'w') + "\n";
+        writeFile(dir_.filePath("long.txt"), text);
+        setInputs(w, "145.5", "0", {"9"}, "", "50", dir_.filePath("long.txt"));
+        QVERIFY(findAndWait(w));
+        const FinderRowsModel* m = w.matchesTable->rows();
+        QCOMPARE(m->rowCount(), 2002);
+        const int label = m->columnCount() - 1;
+        const QFontMetrics fm(w.matchesTable->font());
+        // The widest label by characters is the megabyte, shown cut.
+        const QString shown = m->data(m->index(2001, label)).toString();
+        QCOMPARE(shown.size(), FinderRowsModel::kMaxShownChars + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(m->rowTexts(2001)[static_cast<std::size_t>(label)].size(), std::size_t{1} << 20);
+        const int width = w.matchesTable->columnWidth(label);
+        QVERIFY2(width >= fm.horizontalAdvance(shown), qPrintable(QString::number(width)));
+        QVERIFY(width <= fm.horizontalAdvance(shown) + 40);
+        // The last row is far out of view.
+        QVERIFY(w.matchesTable->rowAt(w.matchesTable->viewport()->height()) < 100);
     }
 };
 
