@@ -8,6 +8,8 @@
 # Skips (exit 77) only when the X server cannot start here; every wait has a time limit.
 #   close_on_x11_test.sh XTALPLAN LSAN_SUPPRESSIONS
 set -u
+test_name=close_on_x11_test
+. "$(dirname "$0")/x11_display.sh"
 app=$1
 supp=$2
 work=$(mktemp -d)
@@ -25,19 +27,8 @@ command -v Xvfb >/dev/null || fail "Xvfb is missing (build.sh installs xvfb)"
 command -v xdotool >/dev/null || fail "xdotool is missing (build.sh installs it)"
 command -v python3 >/dev/null || fail "python3 is missing (build.sh installs it)"
 
-Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-i=0
-while [ ! -s "$work/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-if [ ! -s "$work/display" ]; then
-  echo "close_on_x11_test: Xvfb cannot start here, skipped:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 77
-fi
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+start_xvfb
+unset DBUS_SESSION_BUS_ADDRESS
 # The caller's sanitizer options stay; leaks are looked for, the system's one suppressed.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp:print_suppressions=0"

@@ -8,6 +8,8 @@
 # every wait has a time limit.
 #   file_dialogs_xvfb_test.sh XTALPLAN
 set -u
+test_name=file_dialogs_xvfb_test
+. "$(dirname "$0")/x11_display.sh"
 app=$1
 work=$(mktemp -d)
 xvfb_pid= wm_pid= app_pid=
@@ -37,19 +39,7 @@ for tool in Xvfb xdotool xprop openbox; do
   command -v $tool >/dev/null || fail "$tool is missing (build.sh installs it)"
 done
 
-Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-i=0
-while [ ! -s "$work/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-if [ ! -s "$work/display" ]; then
-  echo "file_dialogs_xvfb_test: Xvfb cannot start here, skipped:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 77
-fi
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+start_xvfb
 mkdir -p "$work/start" "$work/lists"
 # The list in the start folder, where the dialog opens: the dialog finds the named file there
 # and marks it in its list, which it does after the field was set up.
@@ -58,18 +48,6 @@ printf '36.1\n' >"$work/lists/other.txt"
 (cd "$work/start" && exec "$app") >"$work/app.log" 2>&1 &
 app_pid=$!
 
-# Waits up to 15 s for a visible window whose name matches; prints its id.
-wait_window() {
-  i=0
-  while [ $i -lt 150 ]; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
 # Waits up to 5 s until the program shows exactly the windows named (in any order).
 wait_only() {
   want=$(printf '%s\n' "$@" | sort | tr '\n' '|')

@@ -4,6 +4,8 @@
 # Skips (exit 77) only when the X server cannot start here; every wait has a time limit.
 #   finder_xvfb_test.sh XTALPLAN
 set -u
+test_name=finder_xvfb_test
+. "$(dirname "$0")/../x11_display.sh"
 app=$1
 work=$(mktemp -d)
 xvfb_pid= app_pid=
@@ -18,38 +20,13 @@ fail() { echo "finder_xvfb_test: $*" >&2; [ -s "$work/app.log" ] && cat "$work/a
 command -v Xvfb >/dev/null || fail "Xvfb is missing (build.sh installs xvfb)"
 command -v xdotool >/dev/null || fail "xdotool is missing (build.sh installs it)"
 
-# Xvfb picks a free display number itself and writes it to the descriptor.
-Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-i=0
-while [ ! -s "$work/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-if [ ! -s "$work/display" ]; then
-  echo "finder_xvfb_test: Xvfb cannot start here, skipped:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 77
-fi
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+start_xvfb
 
 # From an empty folder, as a user starts it.
 mkdir "$work/empty"
 (cd "$work/empty" && exec "$app") >"$work/app.log" 2>&1 &
 app_pid=$!
 
-# Waits up to 15 s for a visible window whose name matches; prints its id.
-wait_window() {
-  i=0
-  while [ $i -lt 150 ]; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
 
 main=$(wait_window '^Useful crystals for TX and RX$') || fail "the main window did not appear"
 xdotool windowfocus --sync "$main" || fail "cannot focus the main window"
