@@ -56,13 +56,15 @@ remove_old_font_config() {
   fi
 }
 
+# Configured on every run with the options of its mode, so that `run` and then `test` in the
+# same folder builds the tests with warnings as errors, and `test` and then `run` builds the
+# program without them; cmake is quick when nothing changed.
 configure_build() { # dir, extra cmake args...
   local dir=$1; shift
   local gen=()
-  command -v ninja >/dev/null && gen=(-G Ninja)
-  if [[ ! -f $dir/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$dir" "${gen[@]}" "$@"
-  fi
+  # The generator can only be chosen for a new folder.
+  [[ ! -f $dir/CMakeCache.txt ]] && command -v ninja >/dev/null && gen=(-G Ninja)
+  cmake -S "$root" -B "$dir" "${gen[@]}" "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
@@ -73,7 +75,7 @@ run_tests() { # dir
 case ${1:-} in
   run)
     install_missing
-    configure_build build -DCMAKE_BUILD_TYPE=Release
+    configure_build build -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=OFF
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
       echo "xtalplan needs a desktop session (no DISPLAY or WAYLAND_DISPLAY is set)." >&2
       echo "Without one, try the headless calculator: build/src/cli/xtalplan-cli 36.83333" >&2
@@ -93,8 +95,9 @@ case ${1:-} in
       ASAN_OPTIONS=detect_leaks=1 \
         LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
         run_tests build-asan
-      # Each libFuzzer target for 30 seconds on its seed corpus; a finding fails the run.
-      fuzz/run.sh 30
+      # Each libFuzzer target for a fixed number of runs from a seed the commit gives, so the
+      # same commit gives the same answer; a finding fails the run.
+      fuzz/run.sh --gate
     fi
     ;;
   *)

@@ -14,13 +14,22 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+QString otherCase(const QString& path) {
+    QString upper = path.toUpper();
+    if (upper.toLower() == path.toLower()) return upper;
+    upper = path;
+    for (QChar& c : upper)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+    return upper;
+}
+
 // Objects read per input; enough for the seed books, small enough to keep runs fast.
 constexpr int kMaxObjects = 200;
 
 // The href="..." and src="..." values of a page, as the help window would follow them.
 void followLinks(const xtal::HelpBook& book, const QString& page, const QString& base) {
     int followed = 0;
-    for (const QString attribute : {QStringLiteral("href=\""), QStringLiteral("src=\"")}) {
+    for (const QString& attribute : {QStringLiteral("href=\""), QStringLiteral("src=\"")}) {
         qsizetype at = 0;
         while ((at = page.indexOf(attribute, at, Qt::CaseInsensitive)) >= 0 && followed < 64) {
             at += attribute.size();
@@ -61,8 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto object = book.read(path);
         if (!object) continue;
         check(quint64(object->size()) <= xtal::ChmArchive::kMaxObjectSize);
-        // The same object in another case is the same object.
-        check(book.read(path.toUpper()) == object);
+        // The same object named in another case is the same object, case being folded as
+        // the book folds it (toLower). A full upper-casing is no such name where it changes
+        // the letters themselves ("ß" becomes "SS"); then only the ASCII letters change.
+        check(book.read(otherCase(path)) == object);
         if (path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
             path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
             followLinks(book, xtal::decodeChmText(*object), path);

@@ -20,6 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Whether an extraction has run past its deadline. Kept out of the fuzzer's coverage: the
+// clock's values in its comparison tables would make the same seed fuzz differently each run.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage"), noinline))
+#endif
+bool pastDeadline(Clock::time_point deadline) {
+    return Clock::now() > deadline;
+}
+
 // The two GUIDs every ITSF header carries at 0x18 and 0x28.
 constexpr unsigned char kHeaderGuids[32] = {
     0x10, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11, 0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC,
@@ -97,7 +106,7 @@ struct ChmArchive::System {
         const System* system = file->system;
         // Every block the decoder decompresses starts with a read: the place to stop one that
         // has run too long.
-        if (file->writing || bytes < 0 || Clock::now() > system->deadline) return -1;
+        if (file->writing || bytes < 0 || pastDeadline(system->deadline)) return -1;
         const qint64 left = std::max<qint64>(0, system->book.size() - file->position);
         const int count = int(std::min<qint64>(bytes, left));
         if (count > 0)
