@@ -24,5 +24,12 @@ files_cli=$(dpkg-deb -c "$cli" | awk '{print $6}'); files_gui=$(dpkg-deb -c "$gu
   || { echo "FAIL xtalplan-cli's files:"; echo "$files_cli"; fail=1; }
 [[ $files_gui != *xtalplan-cli* && $files_gui == */bin/xtalplan* ]] \
   || { echo "FAIL xtalplan's files:"; echo "$files_gui"; fail=1; }
+# Every file the command line's manual page names (its examples among them) comes with its
+# own package, so the examples work where the window is not installed.
+src=$(cd "$(dirname "$0")" && pwd)
+for named in $(sed 's/\\-/-/g' "$src/xtalplan-cli.1" | grep -o '/usr/share/[^ :]*' | sort -u); do
+  [[ $files_cli == *"${named#/usr}"* ]] \
+    || { echo "FAIL xtalplan-cli.1 names $named, which xtalplan-cli does not install"; fail=1; }
+done
 ((fail)) || echo "ok   two packages, the command-line one without Qt and fonts"
 exit $fail

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The metainfo's releases are the changelog's: each version with its date, newest first.
+"""The metainfo's releases are the changelog's: each version with its date, newest first;
+and each manual page is dated and versioned as the newest release.
 
-    releases_test.py METAINFO CHANGELOG
+    releases_test.py METAINFO CHANGELOG [MANPAGE...]
 """
 import email.utils
 import re
@@ -29,8 +30,19 @@ def metainfo_releases(path):
     return [(r.get("version"), r.get("date")) for r in root.iterfind("releases/release")]
 
 
+def man_page_release(path):
+    """The date and the version of a manual page's .TH line."""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(".TH "):
+                fields = re.findall(r'"([^"]*)"|(\S+)', line[4:])
+                fields = [a or b for a, b in fields]
+                return fields[2], fields[3].split()[-1]
+    return None
+
+
 def main():
-    metainfo, changelog = sys.argv[1:3]
+    metainfo, changelog, *man_pages = sys.argv[1:]
     want, have = changelog_releases(changelog), metainfo_releases(metainfo)
     if not want:
         print(f"{changelog}: no release found")
@@ -39,7 +51,14 @@ def main():
         print(f"{metainfo}: releases {have}, the changelog has {want}")
         return 1
     print(f"releases as in the changelog: {have}")
-    return 0
+    newest_version, newest_date = want[0]
+    failed = 0
+    for page in man_pages:
+        got = man_page_release(page)
+        if got != (newest_date, newest_version):
+            print(f"{page}: .TH gives {got}, the newest release is {(newest_date, newest_version)}")
+            failed = 1
+    return failed
 
 
 if __name__ == "__main__":

@@ -20,7 +20,8 @@ import sys
 import tempfile
 
 cli, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-examples_dir = "/usr/share/doc/xtalplan/examples"
+# The window's package and the command line's each install the examples in their own folder.
+examples_dirs = ["/usr/share/doc/xtalplan-cli/examples", "/usr/share/doc/xtalplan/examples"]
 help_dir = os.path.join(root, "help")
 
 
@@ -72,11 +73,13 @@ def words(line):
 
 def run(command, work):
     command = command.replace("build/src/cli/xtalplan-cli", "xtalplan-cli")
-    command = command.replace(examples_dir, help_dir)
+    shown_dir = next((d for d in examples_dirs if d in command), examples_dirs[0])
+    for d in examples_dirs:
+        command = command.replace(d, help_dir)
     env = dict(os.environ, PATH=work + "/bin:" + os.environ["PATH"], LC_ALL="C")
     p = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True)
     def lines(data):
-        return data.decode("utf-8", "replace").replace(help_dir, examples_dir).split("\n")
+        return data.decode("utf-8", "replace").replace(help_dir, shown_dir).split("\n")
     return lines(p.stdout), lines(p.stderr)
 
 
