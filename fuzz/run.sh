@@ -72,8 +72,11 @@ fi
 failed=()
 for t in "${targets[@]}"; do
   work=$(mktemp -d)
-  cp fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
-  cp fuzz/regressions/"$t"/* "$work"/ 2>/dev/null || true
+  mkdir "$work/corpus"
+  cp fuzz/corpus/"$t"/* "$work/corpus"/ 2>/dev/null || true
+  cp fuzz/regressions/"$t"/* "$work/corpus"/ 2>/dev/null || true
+  # Beside the corpus, not in it: libFuzzer would read the log as an input, as much of it as
+  # was written by then.
   log=$work/log
   # A help book is a container: its seeds are whole books of about 11 KiB.
   max_len=4096
@@ -89,7 +92,7 @@ for t in "${targets[@]}"; do
   rc=0
   "${same_addresses[@]}" "$build/fuzz/$t" "${budget[@]}" -seed="$seed" -reload=0 \
     -max_len="$max_len" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work/corpus" \
     >"$log" 2>&1 || rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
