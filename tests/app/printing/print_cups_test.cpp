@@ -513,6 +513,10 @@ private slots:
         const std::string list = "/lists/uhf.txt";
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        if (qEnvironmentVariableIsSet("XTAL_KEEP_PRINT_FILES")) {
+            dir.setAutoRemove(false);
+            qInfo("saved file kept in %s", qPrintable(dir.path()));
+        }
         const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
         {
             QFile file(saved);
