@@ -288,7 +288,8 @@ private slots:
             {"no printer", false, QPageSize::A4, QPageLayout::Portrait, kSavedPrintoutDpi},
             {"A5 at 300 dpi", true, QPageSize::A5, QPageLayout::Portrait, 300},
             // Last: the layout's checks below are made on it.
-            {"Letter landscape", true, QPageSize::Letter, QPageLayout::Landscape, kSavedPrintoutDpi},
+            {"Letter landscape", true, QPageSize::Letter, QPageLayout::Landscape,
+             kSavedPrintoutDpi},
         };
         int pages = 0;
         for (const Case& c : cases) {
@@ -321,15 +322,16 @@ private slots:
             QCOMPARE(s.size(), p.size());
             const double dots = 2 * 72.0 / c.dpi;  // in points
             for (std::size_t i = 0; i < s.size(); ++i) {
-                const QString where = QStringLiteral("%1: word %2 '%3' page %4 at %5,%6, printed at %7,%8")
-                                          .arg(QLatin1String(c.name))
-                                          .arg(i)
-                                          .arg(s[i].text)
-                                          .arg(s[i].page)
-                                          .arg(s[i].xMin)
-                                          .arg(s[i].yMax)
-                                          .arg(p[i].xMin)
-                                          .arg(p[i].yMax);
+                const QString where =
+                    QStringLiteral("%1: word %2 '%3' page %4 at %5,%6, printed at %7,%8")
+                        .arg(QLatin1String(c.name))
+                        .arg(i)
+                        .arg(s[i].text)
+                        .arg(s[i].page)
+                        .arg(s[i].xMin)
+                        .arg(s[i].yMax)
+                        .arg(p[i].xMin)
+                        .arg(p[i].yMax);
                 QVERIFY2(s[i].text == p[i].text && s[i].page == p[i].page, qPrintable(where));
                 QVERIFY2(std::abs(s[i].xMin - p[i].xMin) <= dots &&
                              std::abs(s[i].yMax - p[i].yMax) <= dots,

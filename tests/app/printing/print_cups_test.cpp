@@ -549,7 +549,8 @@ private slots:
         const double ratio = (area.width() - 400) / 505.0;
         const int widths[] = {75, 70, 90, 90, 90, 90};
         std::vector<int> starts{area.left() + kFirstColumnX - 50};
-        for (int c = 1; c < 6; ++c) starts.push_back(starts.back() + int(std::lround(widths[c - 1] * ratio)));
+        for (int c = 1; c < 6; ++c)
+            starts.push_back(starts.back() + int(std::lround(widths[c - 1] * ratio)));
 
         QStringList rowsPerPage;
         int worstTop = 0, worstLeft = 0, lines = 0;
@@ -563,21 +564,24 @@ private slots:
                 const int x1 = c < 5 ? starts[c + 1] : paper.width();
                 const std::vector<InkLine> p = inkLines(paper, starts[c], x1);
                 const std::vector<InkLine> f = inkLines(file, starts[c], x1);
-                const QString where = QStringLiteral("page %1, column %2: %3 lines printed, %4 saved")
-                                          .arg(page)
-                                          .arg(c)
-                                          .arg(p.size())
-                                          .arg(f.size());
+                const QString where =
+                    QStringLiteral("page %1, column %2: %3 lines printed, %4 saved")
+                        .arg(page)
+                        .arg(c)
+                        .arg(p.size())
+                        .arg(f.size());
                 QVERIFY2(p.size() == f.size() && p.size() > 0, qPrintable(where));
                 for (std::size_t i = 0; i < p.size(); ++i) {
-                    const QString line = where + QStringLiteral("; line %1 printed from %2,%3, saved from %4,%5")
-                                                     .arg(i)
-                                                     .arg(p[i].left)
-                                                     .arg(p[i].top)
-                                                     .arg(f[i].left)
-                                                     .arg(f[i].top);
-                    QVERIFY2(std::abs(p[i].top - f[i].top) <= 2 && std::abs(p[i].left - f[i].left) <= 2,
-                             qPrintable(line));
+                    const QString line =
+                        where + QStringLiteral("; line %1 printed from %2,%3, saved from %4,%5")
+                                    .arg(i)
+                                    .arg(p[i].left)
+                                    .arg(p[i].top)
+                                    .arg(f[i].left)
+                                    .arg(f[i].top);
+                    QVERIFY2(
+                        std::abs(p[i].top - f[i].top) <= 2 && std::abs(p[i].left - f[i].left) <= 2,
+                        qPrintable(line));
                     worstTop = std::max(worstTop, std::abs(p[i].top - f[i].top));
                     worstLeft = std::max(worstLeft, std::abs(p[i].left - f[i].left));
                     sumTop += f[i].top - p[i].top;
@@ -595,11 +599,12 @@ private slots:
                 }
             }
         }
-        qInfo("%s %d dpi, printable %d,%d %dx%d: rows per page (titles counted) %s in both; "
-              "%d lines apart at most %d dots down (mean %.2f), %d across (mean %.2f)",
-              qPrintable(s.printer().pageLayout().pageSize().key()), dpi, area.left(), area.top(),
-              area.width(), area.height(), qPrintable(rowsPerPage.join(QStringLiteral(" + "))),
-              lines, worstTop, sumTop / lines, worstLeft, sumLeft / lines);
+        qInfo(
+            "%s %d dpi, printable %d,%d %dx%d: rows per page (titles counted) %s in both; "
+            "%d lines apart at most %d dots down (mean %.2f), %d across (mean %.2f)",
+            qPrintable(s.printer().pageLayout().pageSize().key()), dpi, area.left(), area.top(),
+            area.width(), area.height(), qPrintable(rowsPerPage.join(QStringLiteral(" + "))), lines,
+            worstTop, sumTop / lines, worstLeft, sumLeft / lines);
     }
 
     void failsWithSchedulerStopped() {

@@ -162,16 +162,34 @@ QStringList pdfFontNames(const QString& pdf) {
     return names;
 }
 
-QImage renderPage(const QString& pdf, int page, int dpi) {
+namespace {
+
+// One page as pdftoppm renders it with `options` (none: in colour), read back.
+QImage renderedPage(const QString& pdf, int page, int dpi, const QStringList& options) {
     QTemporaryDir dir;
     if (!dir.isValid()) throw std::runtime_error("no temporary folder");
     const QString prefix = dir.filePath(QStringLiteral("page"));
     runTool(QStringLiteral("pdftoppm"),
-            {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
-             "-singlefile", "-png", pdf, prefix});
+            QStringList{"-r", QString::number(dpi), "-f", QString::number(page), "-l",
+                        QString::number(page), "-singlefile", "-png"} +
+                options + QStringList{pdf, prefix});
+    // A sheet at 600 dpi or more is beyond Qt's default limit for a picture read.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
     QImage image(prefix + QStringLiteral(".png"));
+    QImageReader::setAllocationLimit(limit);
     if (image.isNull()) throw std::runtime_error("pdftoppm wrote no image");
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+}  // namespace
+
+QImage renderPage(const QString& pdf, int page, int dpi) {
+    return renderedPage(pdf, page, dpi, {}).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage renderGrayPage(const QString& pdf, int page, int dpi) {
+    return renderedPage(pdf, page, dpi, {"-gray"}).convertToFormat(QImage::Format_Grayscale8);
 }
 
 int inkIn(const QImage& image, const QRect& area) {
@@ -183,22 +201,6 @@ int inkIn(const QImage& image, const QRect& area) {
             if (qRed(px) < 128 || qGreen(px) < 128 || qBlue(px) < 128) ++ink;
         }
     return ink;
-}
-
-QImage renderGrayPage(const QString& pdf, int page, int dpi) {
-    QTemporaryDir dir;
-    if (!dir.isValid()) throw std::runtime_error("no temporary folder");
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    runTool(QStringLiteral("pdftoppm"),
-            {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
-             "-singlefile", "-gray", "-png", pdf, prefix});
-    // A sheet at 600 dpi or more is beyond Qt's default limit for a picture read.
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
-    QImage image(prefix + QStringLiteral(".png"));
-    QImageReader::setAllocationLimit(limit);
-    if (image.isNull()) throw std::runtime_error("pdftoppm wrote no image");
-    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 std::vector<InkLine> inkLines(const QImage& gray, int x0, int x1) {
@@ -221,8 +223,7 @@ std::vector<InkLine> inkLines(const QImage& gray, int x0, int x1) {
             ++blank;
             continue;
         }
-        if (blank > kBlankRowsBetweenLines || lines.empty())
-            lines.push_back({y, y, left});
+        if (blank > kBlankRowsBetweenLines || lines.empty()) lines.push_back({y, y, left});
         lines.back().bottom = y;
         lines.back().left = std::min(lines.back().left, left);
         blank = 0;
