@@ -190,6 +190,11 @@ const QtPrinterSurface::Geometry& QtPrinterSurface::geometry() {
     return *geometry_;
 }
 
+QtPrinterSurface::Geometry QtPrinterSurface::nextJobGeometry() {
+    if (!printing()) geometry_.reset();
+    return geometry();
+}
+
 int QtPrinterSurface::resolution() {
     return geometry().dpi;
 }

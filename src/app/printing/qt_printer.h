@@ -79,6 +79,9 @@ public:
         QRect printable;    // on the sheet, device units
         std::string media;  // the queue's name for the paper; empty when it has none
     };
+    // What a job begun now would be laid out with: the queue asked afresh, as BeginDoc asks
+    // it; while a job is open, that job's. Throws EPrinter as BeginDoc does.
+    Geometry nextJobGeometry();
 
 private:
     QtPrinterSurface();

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <memory>
 
 #include "cups_queue.h"
 #include "errors.h"
@@ -17,11 +16,13 @@ namespace xtal {
 namespace {
 
 // The printout's surface over a PDF writer: one document, pages as the layout breaks them.
+// Each page is the whole sheet, drawn from the printable area's corner as a queue's pages
+// are, so the texts stand where the printer puts them.
 class PdfSurface final : public PrinterSurface {
 public:
-    PdfSurface(QIODevice& device, const QPageLayout& page) : writer_(&device) {
-        writer_.setResolution(kSavedPrintoutDpi);
-        writer_.setPageLayout(page);
+    PdfSurface(QIODevice& device, const SavedPrintoutPage& page) : writer_(&device), page_(page) {
+        writer_.setResolution(page_.dpi);
+        writer_.setPageLayout(page_.sheet);
         writer_.setCreator(QStringLiteral("xtalplan"));
     }
     ~PdfSurface() override { Abort(); }
@@ -30,6 +31,9 @@ public:
         if (painter_.isActive()) throw EPrinter(kPrintingInProgress);
         writer_.setTitle(QString::fromStdString(Title()));
         if (!painter_.begin(&writer_)) throw EPrinter(kPrinterNotValid);
+        // The origin stays at the printable corner across pages: a new page keeps the
+        // painter's transformation.
+        painter_.translate(page_.printable.topLeft());
         painter_.setPen(Qt::black);
     }
     void NewPage() override {
@@ -43,29 +47,39 @@ public:
     void Abort() noexcept override {
         if (painter_.isActive()) painter_.end();
     }
-    // The paint rectangle inside the margins, as a printer's printable area is.
-    int PageWidth() override { return writer_.width(); }
-    int PageHeight() override { return writer_.height(); }
+    int PageWidth() override { return page_.printable.width(); }
+    int PageHeight() override { return page_.printable.height(); }
     void TextOut(int x, int y, std::string_view text) override {
         if (!painter_.isActive()) throw EPrinter(kNotPrinting);
-        text_.draw(painter_, Font(), brushStyle(), kSavedPrintoutDpi, x, y, text);
+        text_.draw(painter_, Font(), brushStyle(), page_.dpi, x, y, text);
     }
     int TextHeight(std::string_view /*text*/) override {
-        return text_.lineHeight(Font(), kSavedPrintoutDpi);
+        return text_.lineHeight(Font(), page_.dpi);
     }
 
 private:
     QPdfWriter writer_;
+    SavedPrintoutPage page_;
     QPainter painter_;
     PrinterText text_;
 };
 
+QPageLayout wholeSheet(const QPageLayout& page) {
+    return QPageLayout(page.pageSize(), page.orientation(), QMarginsF());
+}
+
 }  // namespace
 
-QPageLayout savedPrintoutPage() {
-    QPageLayout page = QtPrinterSurface::instance().printer().pageLayout();
-    page.setMode(QPageLayout::StandardMode);  // drawn from the margins' corner, as printed
-    return page;
+SavedPrintoutPage savedPrintoutPage() {
+    QtPrinterSurface& printer = QtPrinterSurface::instance();
+    try {
+        const QtPrinterSurface::Geometry g = printer.nextJobGeometry();
+        return {wholeSheet(printer.printer().pageLayout()), g.dpi, g.printable};
+    } catch (const EPrinter&) {
+        // Nothing to print on: a PDF needs no printer, so it takes the paper Qt holds.
+    }
+    const QPageLayout page = printer.printer().pageLayout();
+    return {wholeSheet(page), kSavedPrintoutDpi, page.paintRectPixels(kSavedPrintoutDpi)};
 }
 
 void writeResultsPdf(const ResultsTable& table, const std::string& FilenameX, QIODevice& device) {

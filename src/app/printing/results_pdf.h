@@ -1,8 +1,9 @@
-// The results printout saved as a PDF file: the pages "Print results" lays out, drawn by Qt's
-// PDF writer at 600 dpi on the current printer's paper, with no print scheduler involved.
+// The results printout saved as a PDF file: the pages "Print results" lays out on the current
+// printer, each printable area where that printer's is on the paper.
 #pragma once
 
 #include <QPageLayout>
+#include <QRect>
 #include <string>
 
 #include "results_table.h"
@@ -11,18 +12,29 @@ class QIODevice;
 
 namespace xtal {
 
-// The resolution a saved printout is laid out at, as "Print to File" is.
+// The resolution a saved printout is laid out at when no printer can be asked, as "Print to
+// File" is.
 inline constexpr int kSavedPrintoutDpi = 600;
 
-// The page a saved printout is laid out on: the current printer's paper, orientation and
-// margins as Qt holds them. Asks no scheduler, so it works on a machine without one (then
-// it is the paper a new printer starts with).
-QPageLayout savedPrintoutPage();
+// The sheet a saved printout is laid out on, and where on it the layout's origin lies.
+struct SavedPrintoutPage {
+    QPageLayout sheet;  // paper and orientation, no margins: the whole sheet is the PDF's page
+    int dpi = kSavedPrintoutDpi;
+    QRect printable;  // the printable area on the sheet, in dots at `dpi`
+};
+
+// What "Print results" would lay out on now: the current printer's paper, resolution and
+// printable area (a queue's as the scheduler reports them, the default queue's when none was
+// chosen). When no printer can be asked (no scheduler, no default queue, the scheduler gone)
+// it is the current printer's paper and margins as Qt holds them, at kSavedPrintoutDpi: A4
+// on a machine without a scheduler.
+SavedPrintoutPage savedPrintoutPage();
 
 // Writes the printout of `table`, under the heading naming `FilenameX`, as a PDF into
 // `device` (open for writing): page for page what "Print results" would print now on
-// savedPrintoutPage() at kSavedPrintoutDpi, the heading's turn included (the first printout
-// of a run draws it upright). Throws EPrinter when the device takes no PDF.
+// savedPrintoutPage(), the same rows on each page at the same places on the paper, the
+// heading's turn included (the first printout of a run draws it upright). Throws EPrinter
+// when the device takes no PDF.
 void writeResultsPdf(const ResultsTable& table, const std::string& FilenameX, QIODevice& device);
 
 }  // namespace xtal

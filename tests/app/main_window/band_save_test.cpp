@@ -268,52 +268,83 @@ private slots:
         QVERIFY(first.count('\n') > 3);
     }
 
-    // PDF: the printout itself. Saved before anything was printed, on the paper "Print to
-    // File" would use, and printed there: the same words at the same places on the same
-    // pages; the pages, the rows' pitch and the columns as the layout has them.
+    // PDF: the printout itself. Saved, then printed to a file on the same paper: with no
+    // scheduler and no printer chosen (A4 and the margins a new printer starts with, which
+    // "Print to File" then keeps), and on Letter, landscape: the same words at the same places
+    // on the same pages, within 2 dots. Then the pages, the rows' pitch and the columns as the
+    // layout has them.
     void savedPdfIsThePrintout() {
         TForm1& f = startForm();
         runList(f, writeList(QStringLiteral("long.txt"), 25));  // 75 rows: two pages
         const QString saved = dir_.filePath(QStringLiteral("saved.pdf"));
-        save(f, saved, QStringLiteral("PDF files (*.pdf)"));
-        // No scheduler and no printer chosen: the paper a new printer starts with.
-        const QSizeF page = pdfPageSize(saved);
-        const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
-        QVERIFY(std::abs(page.width() - a4.width()) < 1 &&
-                std::abs(page.height() - a4.height()) < 1);
-
-        // Another paper: the save follows the current printer's.
-        const QString printed = dir_.filePath(QStringLiteral("printed.pdf"));
-        QVERIFY(QtPrinterSurface::instance().choosePrinter([&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(printed);
-            p.setResolution(kSavedPrintoutDpi);
-            p.setPageSize(QPageSize(QPageSize::Letter));
-            p.setPageOrientation(QPageLayout::Landscape);
-            return true;
-        }));
-        save(f, saved, QStringLiteral("PDF files (*.pdf)"));
-        QTest::mouseClick(f.Button2, Qt::LeftButton);  // "Print results" into printed.pdf
-        const std::vector<PdfWord> s = readWords(saved), p = readWords(printed);
-        const int pages = pdfPageCount(saved);
-        QCOMPARE(pages, pdfPageCount(printed));
-        QCOMPARE(pdfPageSize(saved), pdfPageSize(printed));
-        QCOMPARE(s.size(), p.size());
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const QString where = QStringLiteral("word %1 '%2' page %3 at %4,%5")
-                                      .arg(i)
-                                      .arg(s[i].text)
-                                      .arg(s[i].page)
-                                      .arg(s[i].xMin)
-                                      .arg(s[i].yMax);
-            QVERIFY2(s[i].text == p[i].text && s[i].page == p[i].page, qPrintable(where));
-            QVERIFY2(std::abs(s[i].xMin - p[i].xMin) < 0.5 && std::abs(s[i].yMax - p[i].yMax) < 0.5,
-                     qPrintable(where));
+        struct Case {
+            const char* name;
+            bool chosenFirst;  // printing to a file on this paper chosen before saving
+            QPageSize::PageSizeId paper;
+            QPageLayout::Orientation turn;
+            int dpi;
+        };
+        const Case cases[] = {
+            {"no printer", false, QPageSize::A4, QPageLayout::Portrait, kSavedPrintoutDpi},
+            {"A5 at 300 dpi", true, QPageSize::A5, QPageLayout::Portrait, 300},
+            // Last: the layout's checks below are made on it.
+            {"Letter landscape", true, QPageSize::Letter, QPageLayout::Landscape,
+             kSavedPrintoutDpi},
+        };
+        int pages = 0;
+        for (const Case& c : cases) {
+            const QString printed =
+                dir_.filePath(QStringLiteral("printed-%1.pdf").arg(QLatin1String(c.name)));
+            if (c.chosenFirst)
+                QVERIFY(QtPrinterSurface::instance().choosePrinter([&](QPrinter& p) {
+                    p.setOutputFormat(QPrinter::PdfFormat);
+                    p.setOutputFileName(printed);
+                    p.setResolution(c.dpi);
+                    p.setPageSize(QPageSize(c.paper));
+                    p.setPageOrientation(c.turn);
+                    return true;
+                }));
+            save(f, saved, QStringLiteral("PDF files (*.pdf)"));
+            if (!c.chosenFirst) {
+                // The paper a new printer starts with.
+                const QSizeF page = pdfPageSize(saved);
+                const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+                QVERIFY(std::abs(page.width() - a4.width()) < 1 &&
+                        std::abs(page.height() - a4.height()) < 1);
+                QVERIFY(choosePdfFile(printed));
+            }
+            QTest::mouseClick(f.Button2, Qt::LeftButton);  // "Print results" into the file
+            const std::vector<PdfWord> s = readWords(saved), p = readWords(printed);
+            pages = pdfPageCount(saved);
+            QCOMPARE(pages, pdfPageCount(printed));
+            QVERIFY(pages >= 2);
+            QCOMPARE(pdfPageSize(saved), pdfPageSize(printed));
+            QCOMPARE(s.size(), p.size());
+            const double dots = 2 * 72.0 / c.dpi;  // in points
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const QString where =
+                    QStringLiteral("%1: word %2 '%3' page %4 at %5,%6, printed at %7,%8")
+                        .arg(QLatin1String(c.name))
+                        .arg(i)
+                        .arg(s[i].text)
+                        .arg(s[i].page)
+                        .arg(s[i].xMin)
+                        .arg(s[i].yMax)
+                        .arg(p[i].xMin)
+                        .arg(p[i].yMax);
+                QVERIFY2(s[i].text == p[i].text && s[i].page == p[i].page, qPrintable(where));
+                QVERIFY2(std::abs(s[i].xMin - p[i].xMin) <= dots &&
+                             std::abs(s[i].yMax - p[i].yMax) <= dots,
+                         qPrintable(where));
+            }
         }
+        const std::vector<PdfWord> s = readWords(saved);
 
         // The layout in device units of 600 dpi from the paper's printable corner.
-        const QRect area = savedPrintoutPage().paintRectPixels(kSavedPrintoutDpi);
-        const double k = kSavedPrintoutDpi / 72.0;
+        const SavedPrintoutPage sheet = savedPrintoutPage();
+        QCOMPARE(sheet.dpi, kSavedPrintoutDpi);
+        const QRect area = sheet.printable;
+        const double k = sheet.dpi / 72.0;
         const auto x = [&](const PdfWord& w) { return w.xMin * k - area.left(); };
         const auto bottom = [&](const PdfWord& w) { return w.yMax * k - area.top(); };
         // A crystal's text: in the first column (" 37.5 " one blank right of it), below the

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs print_cups_test against a private CUPS scheduler with cups-pdf queues writing into a
-# temporary folder: one with the driver's own PPD, and three with copies of it whose default
-# resolution is 300, 600 and 1200 dpi (the 600 and 1200 dpi ones with a printable area smaller
-# than the sheet). The system's own CUPS set-up is left alone.
+# temporary folder: one with the driver's own PPD, and four with copies of it whose default
+# resolution is 300, 600, 1200 and again 600 dpi (the first 600 and the 1200 dpi ones with a
+# printable area smaller than the sheet). The system's own CUPS set-up is left alone.
 #   cups_helper.sh <print_cups_test binary>
 # Exits 77 (skipped) where it cannot run: not root, or CUPS / cups-pdf not installed. The
 # scheduler it starts is stopped on every way out.
@@ -163,6 +163,7 @@ ppd_file=$(find /usr/share/ppd /usr/share/cups/model -name 'CUPS-PDF_opt.ppd*' 2
 add_queue "${queue}_300" 300
 add_queue "${queue}_600" 600 "18 36 577 806"
 add_queue "${queue}_1200" 1200 "12 24 583 830"
+add_queue "${queue}_600sheet" 600
 for q in "${queue}_300 300 0 0 0 0" "${queue}_600 600 18 36 18 36" "${queue}_1200 1200 12 12 12 24"; do
   read -r name dpi margins <<<"$q"
   lpadmin -d "$name" || { echo "FAIL: lpadmin -d $name"; exit 1; }
@@ -183,7 +184,15 @@ run_phase wholeTableLandsWhateverRangeWasChosen "${queue}_600" 600 "18 36 18 36"
 lpadmin -d "${queue}_300" || { echo "FAIL: lpadmin -d ${queue}_300"; exit 1; }
 run_phase wholeTableLandsWhateverRangeWasChosen "${queue}_300" 300 "0 0 0 0"
 
-for q in "$queue" "${queue}_300" "${queue}_600" "${queue}_1200"; do
+# Save results as PDF against the printout of the same 120 rows: at 600 dpi on the whole A4
+# sheet and on a smaller printable area, and on Letter, landscape, 300 dpi chosen in the set-up.
+lpadmin -d "${queue}_600sheet" || { echo "FAIL: lpadmin -d ${queue}_600sheet"; exit 1; }
+run_phase savedPdfIsThePrintout "${queue}_600sheet" 600 "0 0 0 0"
+lpadmin -d "${queue}_600" || { echo "FAIL: lpadmin -d ${queue}_600"; exit 1; }
+run_phase savedPdfIsThePrintout "${queue}_600" 600 "18 36 18 36"
+XTAL_CUPS_CHOOSE=letter-landscape-300 run_phase savedPdfIsThePrintout "${queue}_600" 600 "18 36 18 36"
+
+for q in "$queue" "${queue}_300" "${queue}_600" "${queue}_1200" "${queue}_600sheet"; do
   lpadmin -x "$q" || { echo "FAIL: lpadmin -x $q"; exit 1; }
 done
 run_phase failsWithoutAnyQueue

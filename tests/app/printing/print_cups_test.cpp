@@ -18,8 +18,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,7 @@
 #include "errors.h"
 #include "print_test_support.h"
 #include "qt_printer.h"
+#include "results_pdf.h"
 
 using namespace xtal;
 using namespace xtal::test;
@@ -224,6 +227,19 @@ class PrintCupsTest : public QObject {
         poll.start();
         printerSetup(nullptr);
         return shown;
+    }
+
+    // Letter, landscape and 300 dpi picked in the printer's properties.
+    static void chooseLetterLandscape300(QWidget* page) {
+        auto* sizes = page->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        QVERIFY(sizes);
+        for (int i = 0; i < sizes->count(); ++i)
+            if (sizes->itemData(i).value<QPageSize>().key() == QLatin1String("Letter"))
+                sizes->setCurrentIndex(i);
+        page->findChild<QAbstractButton*>(QStringLiteral("landscape"))->click();
+        QComboBox* dpi = resolutionList(page);
+        QVERIFY(dpi);
+        dpi->setCurrentIndex(dpi->findText(QStringLiteral("300 DPI")));
     }
 
     // The properties' list of the queue's resolutions (one of the printer's own options).
@@ -422,17 +438,7 @@ private slots:
         QCOMPARE(s.resolution(), 600);
         QCOMPARE(s.printer().pageLayout().pageSize().id(), QPageSize::A4);
 
-        const PropertiesShown first = runSetupDialog([](QWidget* page) {
-            auto* sizes = page->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-            QVERIFY(sizes);
-            for (int i = 0; i < sizes->count(); ++i)
-                if (sizes->itemData(i).value<QPageSize>().key() == QLatin1String("Letter"))
-                    sizes->setCurrentIndex(i);
-            page->findChild<QAbstractButton*>(QStringLiteral("landscape"))->click();
-            QComboBox* dpi = resolutionList(page);
-            QVERIFY(dpi);
-            dpi->setCurrentIndex(dpi->findText(QStringLiteral("300 DPI")));
-        });
+        const PropertiesShown first = runSetupDialog(chooseLetterLandscape300);
         QCOMPARE(first.paper, QStringLiteral("A4"));
         QCOMPARE(first.resolution, QStringLiteral("600 DPI"));
         const auto chosen = [&] {
@@ -491,6 +497,114 @@ private slots:
                  qPrintable(QStringLiteral("the texts begin %1 px from the sheet's edge, not %2")
                                 .arg(start)
                                 .arg(200.0 / 300 * render)));
+    }
+
+    // "Save results" as PDF lays the pages out as "Print results" prints them on the current
+    // queue: 120 rows, printed and saved, give the same rows on each page, and every line of
+    // ink (heading, titles, rows, in each column) begins at the same place on the paper.
+    // XTAL_CUPS_CHOOSE=letter-landscape-300 first picks Letter, landscape and 300 dpi in the
+    // set-up dialog. Saved first, so that both are the run's first printout.
+    void savedPdfIsThePrintout() {
+        QtPrinterSurface& s = QtPrinterSurface::instance();
+        if (qEnvironmentVariable("XTAL_CUPS_CHOOSE") == QLatin1String("letter-landscape-300"))
+            runSetupDialog(chooseLetterLandscape300);
+        const bool landscape = s.printer().pageLayout().orientation() == QPageLayout::Landscape;
+        const ResultsTable table = setUpTable(120);
+        const std::string list = "/lists/uhf.txt";
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (qEnvironmentVariableIsSet("XTAL_KEEP_PRINT_FILES")) {
+            dir.setAutoRemove(false);
+            qInfo("saved file kept in %s", qPrintable(dir.path()));
+        }
+        const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+        {
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            writeResultsPdf(table, list, file);
+        }
+        TapSurface tap(s);  // "Print results", watched
+        PrintTheStringList(table, list, tap);
+        const QString printed = waitForPdf();
+        QVERIFY2(!printed.isEmpty(), "no PDF from the queue within 20 s");
+
+        const int dpi = s.resolution();
+        const QRect area = s.printableArea();
+        const int pages = pdfPageCount(printed);
+        QCOMPARE(pages, tap.page);
+        QCOMPARE(pdfPageCount(saved), pages);
+        // The same sheet; the queue's landscape pages are turned onto it upright.
+        QSizeF sheet = pdfPageSize(printed);
+        if (landscape) sheet.transpose();
+        const QSizeF savedSheet = pdfPageSize(saved);
+        QVERIFY2(std::abs(sheet.width() - savedSheet.width()) < 1 &&
+                     std::abs(sheet.height() - savedSheet.height()) < 1,
+                 qPrintable(QStringLiteral("printed on %1 x %2 pt, saved on %3 x %4 pt")
+                                .arg(sheet.width())
+                                .arg(sheet.height())
+                                .arg(savedSheet.width())
+                                .arg(savedSheet.height())));
+
+        // Strips of the sheet, one for each column, from a little left of where it begins.
+        const double ratio = (area.width() - 400) / 505.0;
+        const int widths[] = {75, 70, 90, 90, 90, 90};
+        std::vector<int> starts{area.left() + kFirstColumnX - 50};
+        for (int c = 1; c < 6; ++c)
+            starts.push_back(starts.back() + int(std::lround(widths[c - 1] * ratio)));
+
+        QStringList rowsPerPage;
+        int worstTop = 0, worstLeft = 0, lines = 0;
+        double sumTop = 0, sumLeft = 0;
+        for (int page = 1; page <= pages; ++page) {
+            QImage paper = renderGrayPage(printed, page, dpi);
+            if (landscape) paper = paper.transformed(QTransform().rotate(90));
+            const QImage file = renderGrayPage(saved, page, dpi);
+            QCOMPARE(paper.size(), file.size());
+            for (int c = 0; c < 6; ++c) {
+                const int x1 = c < 5 ? starts[c + 1] : paper.width();
+                const std::vector<InkLine> p = inkLines(paper, starts[c], x1);
+                const std::vector<InkLine> f = inkLines(file, starts[c], x1);
+                const QString where =
+                    QStringLiteral("page %1, column %2: %3 lines printed, %4 saved")
+                        .arg(page)
+                        .arg(c)
+                        .arg(p.size())
+                        .arg(f.size());
+                QVERIFY2(p.size() == f.size() && p.size() > 0, qPrintable(where));
+                for (std::size_t i = 0; i < p.size(); ++i) {
+                    const QString line =
+                        where + QStringLiteral("; line %1 printed from %2,%3, saved from %4,%5")
+                                    .arg(i)
+                                    .arg(p[i].left)
+                                    .arg(p[i].top)
+                                    .arg(f[i].left)
+                                    .arg(f[i].top);
+                    QVERIFY2(
+                        std::abs(p[i].top - f[i].top) <= 2 && std::abs(p[i].left - f[i].left) <= 2,
+                        qPrintable(line));
+                    worstTop = std::max(worstTop, std::abs(p[i].top - f[i].top));
+                    worstLeft = std::max(worstLeft, std::abs(p[i].left - f[i].left));
+                    sumTop += f[i].top - p[i].top;
+                    sumLeft += f[i].left - p[i].left;
+                    ++lines;
+                }
+                if (c == 0) {
+                    // The heading, then one line for each crystal the printer drew on the page.
+                    int crystals = 0;
+                    for (const auto& t : tap.texts)
+                        crystals += t.page == page && t.x == kFirstColumnX && t.y != kHeadingY &&
+                                    !t.text.empty();
+                    QCOMPARE(int(p.size()), 1 + crystals);
+                    rowsPerPage << QString::number(crystals);
+                }
+            }
+        }
+        qInfo(
+            "%s %d dpi, printable %d,%d %dx%d: rows per page (titles counted) %s in both; "
+            "%d lines apart at most %d dots down (mean %.2f), %d across (mean %.2f)",
+            qPrintable(s.printer().pageLayout().pageSize().key()), dpi, area.left(), area.top(),
+            area.width(), area.height(), qPrintable(rowsPerPage.join(QStringLiteral(" + "))), lines,
+            worstTop, sumTop / lines, worstLeft, sumLeft / lines);
     }
 
     void failsWithSchedulerStopped() {

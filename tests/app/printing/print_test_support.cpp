@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -160,16 +162,34 @@ QStringList pdfFontNames(const QString& pdf) {
     return names;
 }
 
-QImage renderPage(const QString& pdf, int page, int dpi) {
+namespace {
+
+// One page as pdftoppm renders it with `options` (none: in colour), read back.
+QImage renderedPage(const QString& pdf, int page, int dpi, const QStringList& options) {
     QTemporaryDir dir;
     if (!dir.isValid()) throw std::runtime_error("no temporary folder");
     const QString prefix = dir.filePath(QStringLiteral("page"));
     runTool(QStringLiteral("pdftoppm"),
-            {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
-             "-singlefile", "-png", pdf, prefix});
+            QStringList{"-r", QString::number(dpi), "-f", QString::number(page), "-l",
+                        QString::number(page), "-singlefile", "-png"} +
+                options + QStringList{pdf, prefix});
+    // A sheet at 600 dpi or more is beyond Qt's default limit for a picture read.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
     QImage image(prefix + QStringLiteral(".png"));
+    QImageReader::setAllocationLimit(limit);
     if (image.isNull()) throw std::runtime_error("pdftoppm wrote no image");
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+}  // namespace
+
+QImage renderPage(const QString& pdf, int page, int dpi) {
+    return renderedPage(pdf, page, dpi, {}).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage renderGrayPage(const QString& pdf, int page, int dpi) {
+    return renderedPage(pdf, page, dpi, {"-gray"}).convertToFormat(QImage::Format_Grayscale8);
 }
 
 int inkIn(const QImage& image, const QRect& area) {
@@ -181,6 +201,34 @@ int inkIn(const QImage& image, const QRect& area) {
             if (qRed(px) < 128 || qGreen(px) < 128 || qBlue(px) < 128) ++ink;
         }
     return ink;
+}
+
+std::vector<InkLine> inkLines(const QImage& gray, int x0, int x1) {
+    // Rows of one line of text stay closer than this: an underline under its text, the
+    // letters of a turned text. The lines of the printout are a quarter of a line apart.
+    constexpr int kBlankRowsBetweenLines = 8;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, gray.width());
+    std::vector<InkLine> lines;
+    int blank = kBlankRowsBetweenLines + 1;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        int left = -1;
+        for (int x = x0; x < x1; ++x)
+            if (row[x] < 128) {
+                left = x;
+                break;
+            }
+        if (left < 0) {
+            ++blank;
+            continue;
+        }
+        if (blank > kBlankRowsBetweenLines || lines.empty()) lines.push_back({y, y, left});
+        lines.back().bottom = y;
+        lines.back().left = std::min(lines.back().left, left);
+        blank = 0;
+    }
+    return lines;
 }
 
 void TapSurface::push() {

@@ -74,6 +74,18 @@ QImage renderPage(const QString& pdf, int page, int dpi);
 // The number of dark pixels (any channel below 128) inside `area` (clipped to the image).
 int inkIn(const QImage& image, const QRect& area);
 
+// One page rendered by pdftoppm at `dpi` in shades of grey (Format_Grayscale8).
+QImage renderGrayPage(const QString& pdf, int page, int dpi);
+
+// A line of ink in a vertical strip of a page: rows with dark pixels (below 128), apart from
+// the next line by more than a few blank rows; its first and last dark rows and its leftmost
+// dark column.
+struct InkLine {
+    int top = 0, bottom = 0, left = 0;
+};
+// The lines of ink between columns x0 and x1 (excluded) of a grey image, top to bottom.
+std::vector<InkLine> inkLines(const QImage& gray, int x0, int x1);
+
 // Passes every call through to another surface, pushing this surface's font, background and
 // title to it first, and records what the layout asked for. Can be told to throw from the
 // nth text it draws.
