@@ -586,10 +586,23 @@ QString TForm1::takeCrystal(const QString& crystal, const QString& multiplier,
                                .arg(QString::fromStdString(bandRange(*band)), frequency);
                 } else if (ComboBox2->currentIndex() != 1) {
                     ComboBox2->setCurrentIndex(1);
-                    note = QStringLiteral(
-                               "Display set to \"Show all\" for %1 MHz, which lies in "
-                               "no band of the Band menu.")
-                               .arg(frequency);
+                    // On a preset's edge the menu seems to hold the frequency ("2 m
+                    // (144-148 MHz)" for 148): say why its band does not.
+                    if (const BandPreset* edge = bandPresetBoundedBy(f)) {
+                        note = QStringLiteral(
+                                   "Display set to \"Show all\" for %1 MHz, the %2 bound of %3 "
+                                   "(%4 MHz): the band test leaves out its bounds.")
+                                   .arg(frequency,
+                                        f == edge->lower ? QStringLiteral("lower")
+                                                         : QStringLiteral("upper"),
+                                        QString::fromStdString(bandName(*edge)),
+                                        QString::fromStdString(bandRange(*edge)));
+                    } else {
+                        note = QStringLiteral(
+                                   "Display set to \"Show all\" for %1 MHz, which lies in "
+                                   "no band of the Band menu.")
+                                   .arg(frequency);
+                    }
                 }
             }
         } catch (const Error&) {
