@@ -5,31 +5,42 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 
 namespace xtal {
 
-// Records and closes the next modal message box.
+// Answers the next modal message box: records what it shows, then presses its first button.
 class BoxAnswerer : public QObject {
 public:
     BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            timer_.stop();
-            seen = true;
-            text = box->text();
-            title = box->windowTitle();
-            icon = box->icon();
-            box->buttons().first()->click();
-        });
+        connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::poll);
         timer_.start(5);
     }
+
     bool seen = false;
-    QString text, title;
+    QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
 
 private:
+    void poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer_.stop();
+        seen = true;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        format = box->textFormat();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        if (box->buttons().isEmpty())
+            box->close();
+        else
+            box->buttons().first()->click();
+    }
+
     QTimer timer_;
 };
 
