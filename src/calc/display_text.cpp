@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "errors.h"
+
 namespace xtal {
 
 namespace {
@@ -126,6 +128,19 @@ std::string displayText(std::string_view text, std::size_t maxChars) {
         if (index < head || index >= tailStart) appendShown(out, text, i, c);
         i += c.len;
     }
+    return out;
+}
+
+std::string displayMessage(const Error& error) {
+    const std::string_view message = error.message();
+    std::string out;
+    std::size_t begin = 0;
+    for (const std::size_t end : error.lineBreaks()) {
+        out += displayText(message.substr(begin, end - begin));
+        out += '\n';
+        begin = end + 1;
+    }
+    out += displayText(message.substr(begin));
     return out;
 }
 

@@ -7,6 +7,8 @@
 
 namespace xtal {
 
+class Error;
+
 // Texts longer than this many characters are shortened.
 inline constexpr std::size_t kDisplayTextMaxChars = 200;
 
@@ -22,5 +24,10 @@ inline constexpr std::size_t kDisplayTextMaxChars = 200;
 // Everything else, backslashes included, stays as it is. Reads the text twice and holds
 // nothing but the result, whatever the text's length.
 std::string displayText(std::string_view text, std::size_t maxChars = kDisplayTextMaxChars);
+
+// An error's message as it is shown: each of the message's own lines (Error::lineBreaks)
+// through displayText, joined by line breaks. The message's structure shows as written, and
+// only what it quotes is escaped and shortened: a line break quoted from the input included.
+std::string displayMessage(const Error& error);
 
 }  // namespace xtal

@@ -5,8 +5,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace xtal {
+
+// The lines of a message that has more than one of the program's own: a heading, then the
+// reason on a line of its own under it.
+struct MessageLines {
+    std::vector<std::string> lines;
+};
 
 // Base of every failure the program reports; the message is what the error box shows
 // (before the full-stop rule of errorBoxText is applied).
@@ -16,13 +23,21 @@ public:
     // hundred megabytes must not be kept twice (runtime_error would keep its own copy).
     explicit Error(std::string message)
         : std::runtime_error(std::string()), message_(std::move(message)) {}
+    // A message of several lines, joined by line breaks. Those breaks are the message's own
+    // structure and show as breaks; a break within a line is quoted from the input and shows
+    // as an escape, as its other control characters do.
+    explicit Error(const MessageLines& message);
     // The whole message: what() stops at the first NUL, and a line read from a file may
     // hold NUL bytes.
     const std::string& message() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
+    // Where in message() the message's own line breaks stand, in order; empty for a message
+    // of one line.
+    const std::vector<std::size_t>& lineBreaks() const { return lineBreaks_; }
 
 private:
     std::string message_;
+    std::vector<std::size_t> lineBreaks_;
 };
 
 // A text that is not a number.

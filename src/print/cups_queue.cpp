@@ -81,7 +81,7 @@ std::string connectionError() {
         if (std::string reason = connectionError(); !reason.empty()) words = std::move(reason);
     char head[64];
     std::snprintf(head, sizeof head, "System Error.  Code: %d.", static_cast<int>(status));
-    throw EPrinter(std::string(head) + "\n" + words);
+    throw EPrinter(MessageLines{{head, std::move(words)}});
 }
 
 // The libcups objects this file holds, each freed with its own function. Only objects libcups

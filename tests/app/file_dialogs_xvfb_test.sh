@@ -5,7 +5,7 @@
 # with the dialog, so the next Enter reaches the main window (whose focus is back on the
 # button: the dialog opens again); the finder's list dialog likewise hands the next Enter back
 # to the finder, which then finds. Skips (exit 77) only when the X server cannot start here;
-# every wait has a time limit.
+# every wait has a time limit. Re-opened once more, Enter alone runs the last list again.
 #   file_dialogs_xvfb_test.sh XTALPLAN
 set -u
 test_name=file_dialogs_xvfb_test
@@ -68,7 +68,7 @@ run_list() {
   xdotool key Return
   wait_window '^Open$' >/dev/null || fail "Enter on Calculate from file opened no dialog"
   sleep 1  # as long as a person takes to look: the folder is read by then
-  xdotool type --delay 30 "$1"
+  [ -n "$1" ] && xdotool type --delay 30 "$1"
   sleep 0.5  # the completion has its list up by now
   xdotool key Return
   main_only || fail "$2"
@@ -103,6 +103,9 @@ xdotool windowactivate --sync "$main" 2>/dev/null
 run_list "$work/start/shoebox.txt" "after the dialog closed something else stays on screen"
 # The next Enter reaches the main window, whose focus is back on the button.
 run_list "$work/lists/other.txt" "the Enter after the dialog did not reach the main window"
+# Re-opened, the dialog is in the folder of that list with its name: Enter alone runs it
+# again (in the start folder it would be "The specified file was not found.").
+run_list "" "Enter in the re-opened dialog did not run the last list again"
 
 # The finder's list dialog: its list goes too, and the next Enter finds.
 xdotool key ctrl+f

@@ -4,38 +4,15 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStringList>
-#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <string>
 
+#include "box_answerer.h"
 #include "vesk_crystals.h"
 
 namespace xtal {
-
-// Records and closes the next modal message box.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            timer_.stop();
-            seen = true;
-            text = box->text();
-            box->buttons().first()->click();
-        });
-        timer_.start(5);
-    }
-    bool seen = false;
-    QString text;
-
-private:
-    QTimer timer_;
-};
 
 // The six texts of row r of the main window's results table.
 inline QStringList tableRow(TForm1& f, int r) {

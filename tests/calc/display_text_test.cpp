@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "errors.h"
+
 namespace xtal {
 namespace {
 
@@ -88,6 +90,40 @@ TEST(DisplayText, ShortensLongTextsInTheMiddle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(displayText(c.in, c.maxChars), c.shown);
+    }
+}
+
+// A message's own line breaks show as breaks; everything in its lines, a line break quoted
+// from the input included, shows escaped, and each line is shortened by itself.
+TEST(DisplayText, MessageKeepsItsOwnLineBreaksOnly) {
+    const std::string a100 = std::string(100, 'a');
+    struct Case {
+        const char* name;
+        Error error;
+        std::string message;  // as the error holds it
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"one line quoting a break", Error("'1\n2' is not a valid floating point value"),
+         "'1\n2' is not a valid floating point value",
+         "'1\\n2' is not a valid floating point value"},
+        {"system error", Error(MessageLines{{"System Error.  Code: 1282.", "Connection refused"}}),
+         "System Error.  Code: 1282.\nConnection refused",
+         "System Error.  Code: 1282.\nConnection refused"},
+        {"a line quoting controls",
+         Error(MessageLines{{"Cannot open 'a\nb\x1b'", "No such file\r"}}),
+         "Cannot open 'a\nb\x1b'\nNo such file\r", "Cannot open 'a\\nb\\x1b'\nNo such file\\r"},
+        {"each line shortened by itself",
+         Error(MessageLines{{"Head", std::string(300, 'a'), "tail"}}),
+         "Head\n" + std::string(300, 'a') + "\ntail",
+         "Head\n" + a100 + "\u2026[300 characters]\u2026" + a100 + "\ntail"},
+        {"empty lines", Error(MessageLines{{"", "", ""}}), "\n\n", "\n\n"},
+        {"a single line", Error(MessageLines{{"x\ty"}}), "x\ty", "x\\ty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.error.message(), c.message);
+        EXPECT_EQ(displayMessage(c.error), c.shown);
     }
 }
 

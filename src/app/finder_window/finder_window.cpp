@@ -462,23 +462,12 @@ void FinderWindow::chooseList() {
             {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
         tidyFileDialog(listDialog_);
     }
-    // The folder of the list read last, here or by "Calculate from file".
-    const QString last = !listPath_.isEmpty() ? listPath_ : host_->lastListFile();
-    if (!last.isEmpty()) {
-        listDialog_->setDirectory(QFileInfo(last).absolutePath());
-        listDialog_->selectFile(QFileInfo(last).fileName());
-    } else {
-        const QString start = host_->startFolder();
-        listDialog_->setDirectory(start.isEmpty() ? QDir::currentPath() : start);
-    }
+    // The list read last, here or by "Calculate from file".
+    const QString start = host_->startFolder();
+    openOnLastFile(*listDialog_, !listPath_.isEmpty() ? listPath_ : host_->lastListFile(),
+                   start.isEmpty() ? QDir::currentPath() : start);
 
-    std::optional<QString> chosen;
-    if (listDialogHook) {
-        chosen = listDialogHook(*listDialog_);
-    } else if (listDialog_->exec() == QDialog::Accepted &&
-               !listDialog_->selectedFiles().isEmpty()) {
-        chosen = listDialog_->selectedFiles().constFirst();
-    }
+    const std::optional<QString> chosen = chooseFile(*listDialog_, listDialogHook);
     if (chosen) {
         listPath_ = *chosen;
         static_cast<MiddleElidedLabel*>(listLabel)->setFullText(
@@ -497,21 +486,10 @@ void FinderWindow::chooseChannels() {
         channelsDialog_->setNameFilters(
             {QStringLiteral("Channel lists (*.csv *.txt)"), QStringLiteral("All files (*)")});
     }
-    if (!channelsPath_.isEmpty()) {
-        channelsDialog_->setDirectory(QFileInfo(channelsPath_).absolutePath());
-        channelsDialog_->selectFile(QFileInfo(channelsPath_).fileName());
-    } else {
-        const QString start = host_->startFolder();
-        channelsDialog_->setDirectory(start.isEmpty() ? QDir::currentPath() : start);
-    }
+    const QString start = host_->startFolder();
+    openOnLastFile(*channelsDialog_, channelsPath_, start.isEmpty() ? QDir::currentPath() : start);
 
-    std::optional<QString> chosen;
-    if (channelsDialogHook) {
-        chosen = channelsDialogHook(*channelsDialog_);
-    } else if (channelsDialog_->exec() == QDialog::Accepted &&
-               !channelsDialog_->selectedFiles().isEmpty()) {
-        chosen = channelsDialog_->selectedFiles().constFirst();
-    }
+    const std::optional<QString> chosen = chooseFile(*channelsDialog_, channelsDialogHook);
     if (chosen) {
         channelsPath_ = *chosen;
         static_cast<MiddleElidedLabel*>(channelsLabel)->setFullText(
@@ -805,21 +783,21 @@ void FinderWindow::save() {
     const QString kind = tables == FinderTables::Both    ? QStringLiteral("crystals")
                          : tables == FinderTables::Needs ? QStringLiteral("needs")
                                                          : QStringLiteral("matches");
+    // The same tables saved again: the file they went to last. Other tables: their own name,
+    // in the folder saved to last.
+    const QString name = QStringLiteral("%1 %2.csv").arg(what, kind);
     const QString folder = !savedPath_.isEmpty()             ? QFileInfo(savedPath_).absolutePath()
                            : !host_->startFolder().isEmpty() ? host_->startFolder()
                                                              : QDir::currentPath();
-    saveDialog_->setDirectory(folder);
-    saveDialog_->selectFile(QStringLiteral("%1 %2.csv").arg(what, kind));
+    if (name == savedName_)
+        openOnLastFile(*saveDialog_, savedPath_, folder);
+    else
+        openOnLastFile(*saveDialog_, {}, folder, name);
 
-    std::optional<QString> chosen;
-    if (saveDialogHook) {
-        chosen = saveDialogHook(*saveDialog_);
-    } else if (saveDialog_->exec() == QDialog::Accepted &&
-               !saveDialog_->selectedFiles().isEmpty()) {
-        chosen = saveDialog_->selectedFiles().constFirst();
-    }
+    const std::optional<QString> chosen = chooseFile(*saveDialog_, saveDialogHook);
     if (!chosen || chosen->isEmpty()) return;
     savedPath_ = *chosen;
+    savedName_ = name;
 
     auto job = std::make_shared<FinderSaveJob>();
     job->answer = answer;

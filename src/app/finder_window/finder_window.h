@@ -171,6 +171,7 @@ private:
     QFileDialog* channelsDialog_ = nullptr;
     QFileDialog* saveDialog_ = nullptr;
     QString savedPath_;     // the file saved last, where the save dialog opens next
+    QString savedName_;     // the name the save dialog offered for the tables saved last
     bool filling_ = false;  // a search has ended and its tables are still taking rows
     std::shared_ptr<FinderSearchJob> job_;  // the search running, if any
     std::thread worker_;

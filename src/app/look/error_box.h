@@ -1,24 +1,30 @@
 // The error box, and the wrapper every handler of the window runs in.
 #pragma once
 
+#include <QString>
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "errors.h"
 
 class QWidget;
-class QString;
 
 namespace xtal {
 
+// The text the box shows for an error: its message with the full stop of errorBoxText, each
+// of the message's own lines through displayText (control characters as escapes, a long
+// line shortened in the middle) and the lines on lines of their own (displayMessage).
+QString errorBoxDisplayText(const Error& error);
+
 // Shows the modal error box: the application title as caption, the error icon, one "OK"
-// button, and the message with the full stop of errorBoxText.
+// button, and `text` as errorBoxDisplayText made it.
+void showErrorBoxText(QWidget* parent, const QString& text);
+// The box for an error, and for a message of one line.
+void showErrorBox(QWidget* parent, const Error& error);
 void showErrorBox(QWidget* parent, const std::string& message);
-// The text the box shows: errorBoxText over displayText (control characters as escapes, a
-// long message shortened in the middle).
-QString errorBoxDisplayText(const std::string& message);
 
 // Runs one handler. An exception ends it; `settle` then runs all the same (what the handler
 // changed before it failed stays changed, and must show), and the error box reports the
@@ -26,26 +32,38 @@ QString errorBoxDisplayText(const std::string& message);
 // Qt's event dispatch. Returns whether the handler ran to its end.
 template <class Handler, class Settle>
 bool runHandler(QWidget* parent, Handler&& handler, Settle&& settle) noexcept {
-    std::optional<std::string> failure;
+    // What the box is to say, made while the error is at hand: it keeps the message's own line
+    // breaks, and holds no more than a screenful of a message that quotes a huge line.
+    std::optional<QString> failure;
+    const auto fail = [&failure](const auto& error) noexcept {
+        try {
+            if constexpr (std::is_base_of_v<Error, std::decay_t<decltype(error)>>)
+                failure = errorBoxDisplayText(error);
+            else
+                failure = errorBoxDisplayText(Error(error));
+        } catch (...) {
+            failure = QStringLiteral("Unknown error.");
+        }
+    };
     try {
         std::forward<Handler>(handler)();
     } catch (const Error& e) {
-        failure = e.message();  // the whole text: what() stops at a NUL byte
+        fail(e);  // the whole text: what() stops at a NUL byte
     } catch (const std::exception& e) {
-        failure = e.what();
+        fail(e.what());
     } catch (...) {
-        failure = "Unknown error";
+        fail("Unknown error");
     }
     try {
         std::forward<Settle>(settle)();
     } catch (const std::exception& e) {
-        if (!failure) failure = e.what();
+        if (!failure) fail(e.what());
     } catch (...) {
-        if (!failure) failure = "Unknown error";
+        if (!failure) fail("Unknown error");
     }
     if (!failure) return true;
     try {
-        showErrorBox(parent, *failure);
+        showErrorBoxText(parent, *failure);
     } catch (...) {
         // Nothing left to report with: the window goes on.
     }

@@ -3,8 +3,10 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -76,6 +78,37 @@ void tidyFileDialog(QFileDialog* dialog) {
     // A desktop's native dialog, where Qt uses one, has neither field nor list of Qt's: then
     // this watches nothing.
     new FileDialogTidy(dialog);
+}
+
+void openOnLastFile(QFileDialog& dialog, const QString& lastFile, const QString& folder,
+                    const QString& name) {
+    if (lastFile.isEmpty()) {
+        dialog.setDirectory(folder);
+        if (!name.isEmpty()) dialog.selectFile(name);
+        return;
+    }
+    // The bare name alone would be taken in whatever folder the dialog shows: in the start
+    // folder, Enter gave "The specified file was not found." for a list from elsewhere.
+    const QFileInfo last(lastFile);
+    if (last.absoluteDir().exists()) {
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    } else {
+        // Qt's selectFile would go to the missing folder and cut the name to fit: the whole
+        // name goes into the field as it was chosen.
+        dialog.setDirectory(folder);
+        if (QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            field->setText(last.absoluteFilePath());
+        else
+            dialog.selectFile(last.absoluteFilePath());
+    }
+}
+
+std::optional<QString> chooseFile(QFileDialog& dialog, const FileDialogHook& hook) {
+    if (hook) return hook(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().constFirst();
+    return std::nullopt;
 }
 
 }  // namespace xtal

@@ -9,6 +9,12 @@ const BandPreset* bandPresetHolding(double mhz) {
     return nullptr;
 }
 
+const BandPreset* bandPresetBoundedBy(double mhz) {
+    for (const BandPreset& band : bandPresets)
+        if (mhz == band.lower || mhz == band.upper) return &band;
+    return nullptr;
+}
+
 std::string bandName(const BandPreset& band, const TFormatSettings& fs) {
     return FloatToStr(band.wavelength, fs) + " " + band.unit;
 }

@@ -27,6 +27,9 @@ inline constexpr std::array<BandPreset, 6> bandPresets = {{
 
 // The preset whose band holds `mhz` by the plan's own test (both bounds excluded), or null.
 const BandPreset* bandPresetHolding(double mhz);
+// The preset that has `mhz` as its lower or upper bound (so that its band leaves it out), or
+// null.
+const BandPreset* bandPresetBoundedBy(double mhz);
 
 // "2 m" and "144-148", with the separator of `fs`.
 std::string bandName(const BandPreset& band, const TFormatSettings& fs = FormatSettings);

@@ -391,18 +391,13 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
         OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
         tidyFileDialog(OpenDialog1);
     }
-    OpenDialog1->setDirectory(CurrentD);
     OpenDialog1->setDefaultSuffix(QStringLiteral("txt"));
     OpenDialog1->setNameFilter(QStringLiteral("Text files (*.txt) (*.txt)"));
-    if (!FilenameX.isEmpty()) OpenDialog1->selectFile(QFileInfo(FilenameX).fileName());
+    // The start folder, until a list was chosen: then that list, in its folder, so that
+    // Enter runs it again.
+    openOnLastFile(*OpenDialog1, FilenameX, CurrentD);
 
-    std::optional<QString> chosen;
-    if (openDialogHook) {
-        chosen = openDialogHook(*OpenDialog1);
-    } else if (OpenDialog1->exec() == QDialog::Accepted &&
-               !OpenDialog1->selectedFiles().isEmpty()) {
-        chosen = OpenDialog1->selectedFiles().constFirst();
-    }
+    const std::optional<QString> chosen = chooseFile(*OpenDialog1, openDialogHook);
     if (!chosen) return;
     setFilenameX(*chosen);
 
@@ -505,22 +500,17 @@ void TForm1::SaveResults1Click(QObject* /*Sender*/) {
         });
         tidyFileDialog(SaveDialog1);
     }
-    // The folder of the last save, else of the last list, else the start folder.
-    const QString near = !lastSave_.isEmpty() ? lastSave_ : FilenameX;
-    SaveDialog1->setDirectory(near.isEmpty() ? CurrentD : QFileInfo(near).absolutePath());
+    // The file saved last; before any, "results" in the folder of the last list, else in the
+    // start folder.
     const SaveFilter* filter = saveFilterNamed(SaveDialog1->selectedNameFilter());
     if (!filter) filter = &kSaveFilters[0];
-    SaveDialog1->selectFile(!lastSave_.isEmpty()
-                                ? QFileInfo(lastSave_).fileName()
-                                : QStringLiteral("results.") + QLatin1String(filter->suffix));
+    const QString listFolder =
+        FilenameX.isEmpty() ? QString() : QFileInfo(FilenameX).absolutePath();
+    openOnLastFile(*SaveDialog1, lastSave_,
+                   !listFolder.isEmpty() && QFileInfo(listFolder).isDir() ? listFolder : CurrentD,
+                   QStringLiteral("results.") + QLatin1String(filter->suffix));
 
-    std::optional<QString> chosen;
-    if (saveDialogHook) {
-        chosen = saveDialogHook(*SaveDialog1);
-    } else if (SaveDialog1->exec() == QDialog::Accepted &&
-               !SaveDialog1->selectedFiles().isEmpty()) {
-        chosen = SaveDialog1->selectedFiles().constFirst();
-    }
+    const std::optional<QString> chosen = chooseFile(*SaveDialog1, saveDialogHook);
     if (!chosen) return;
     const QString path = *chosen;
     filter = saveFilterNamed(SaveDialog1->selectedNameFilter());
@@ -586,10 +576,23 @@ QString TForm1::takeCrystal(const QString& crystal, const QString& multiplier,
                                .arg(QString::fromStdString(bandRange(*band)), frequency);
                 } else if (ComboBox2->currentIndex() != 1) {
                     ComboBox2->setCurrentIndex(1);
-                    note = QStringLiteral(
-                               "Display set to \"Show all\" for %1 MHz, which lies in "
-                               "no band of the Band menu.")
-                               .arg(frequency);
+                    // On a preset's edge the menu seems to hold the frequency ("2 m
+                    // (144-148 MHz)" for 148): say why its band does not.
+                    if (const BandPreset* edge = bandPresetBoundedBy(f)) {
+                        note = QStringLiteral(
+                                   "Display set to \"Show all\" for %1 MHz, the %2 bound of %3 "
+                                   "(%4 MHz): the band test leaves out its bounds.")
+                                   .arg(frequency,
+                                        f == edge->lower ? QStringLiteral("lower")
+                                                         : QStringLiteral("upper"),
+                                        QString::fromStdString(bandName(*edge)),
+                                        QString::fromStdString(bandRange(*edge)));
+                    } else {
+                        note = QStringLiteral(
+                                   "Display set to \"Show all\" for %1 MHz, which lies in "
+                                   "no band of the Band menu.")
+                                   .arg(frequency);
+                    }
                 }
             }
         } catch (const Error&) {

@@ -508,6 +508,21 @@ private slots:
             << "430"
             << "450" << 1 << QStringList{"12.5", "100", "110.7", "89.3", "121.4", "78.6"}
             << "Display set to \"Show all\" for 100 MHz, which lies in no band of the Band menu.";
+        // A preset's edge is outside its band, which leaves out its bounds: the note says so.
+        QTest::newRow("2 m upper edge")
+            << "148"
+            << "4" << true << "37.000000"
+            << "430"
+            << "450" << 1 << QStringList{"37.000000", "148", "158.7", "137.3", "169.4", "126.6"}
+            << "Display set to \"Show all\" for 148 MHz, the upper bound of 2 m (144-148 MHz): "
+               "the band test leaves out its bounds.";
+        QTest::newRow("6 m lower edge")
+            << "50"
+            << "2" << true << "25.000000"
+            << "430"
+            << "450" << 1 << QStringList{"25.000000", "50", "60.7", "39.3", "71.4", "28.6"}
+            << "Display set to \"Show all\" for 50 MHz, the lower bound of 6 m (50-54 MHz): the "
+               "band test leaves out its bounds.";
         QTest::newRow("inside the band")
             << "442"
             << "12" << false << "36.83333"

@@ -149,6 +149,20 @@ private slots:
         QCOMPARE(f.RowCount(), 2);
     }
 
+    // The name a user gave is quoted with its control characters as escapes, a line break
+    // among them: the box's one line stays one line.
+    void quotedNameShowsItsLineBreakEscaped() {
+        TForm1& f = startForm();
+        BoxAnswerer box;
+        const QString missing = dir_.filePath(QStringLiteral("no\nsuch\tfolder/list.txt"));
+        clickFromFile(f, missing);
+        QTRY_VERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("Invalid file name - ") + dir_.path() +
+                               QStringLiteral("/no\\nsuch\\tfolder/list.txt."));
+        QVERIFY(!box.text.contains(QLatin1Char('\n')));
+        QCOMPARE(f.FilenameX, missing);
+    }
+
     void missingFileStillSetsTheName() {
         TForm1& f = startForm();
         BoxAnswerer box;

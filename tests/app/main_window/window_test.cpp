@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "box_answerer.h"
 #include "completing_combo_box.h"
 #include "number_text.h"
 #include "push_button.h"
@@ -33,40 +34,6 @@ const QStringList kTitles = {"XTAL Freq",    "TX Freq",     "RX 10.7 low",
 const QStringList kFirstResults = {"442", " N/A ", "431.3", " N/A ", " N/A "};
 const QStringList kFirstRow = {"36.83333", "442", " N/A ", "431.3", " N/A ", " N/A "};
 const QStringList kEmptyRow = {"", "", "", "", "", ""};
-
-// Answers the next modal message box: records what it shows, then presses its first button.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::poll);
-        timer_.start(5);
-    }
-
-    bool seen = false;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    Qt::TextFormat format = Qt::AutoText;
-    QStringList buttons;
-
-private:
-    void poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        timer_.stop();
-        seen = true;
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        format = box->textFormat();
-        for (QAbstractButton* b : box->buttons()) buttons << b->text();
-        if (box->buttons().isEmpty())
-            box->close();
-        else
-            box->buttons().first()->click();
-    }
-
-    QTimer timer_;
-};
 
 QStringList resultFields(const TForm1& f) {
     return {f.Edit2->text(), f.Edit5->text(), f.Edit6->text(), f.Edit7->text(), f.Edit8->text()};

@@ -298,6 +298,11 @@ private slots:
         QCOMPARE(printerError([] { printResults(setUpTable(3), "/lists/uhf.txt"); }), kNotPrinting);
         QVERIFY(!s.printing());
         expectNothingPrinted();
+        const ErrorBoxSeen box = errorBoxOf([] { printResults(setUpTable(3), "/lists/uhf.txt"); });
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, kNotPrinting + '.');
+        QVERIFY(!s.printing());
+        expectNothingPrinted();
         // Once it accepts them again, the next request prints.
         runTool(QStringLiteral("cupsaccept"), {queue_});
         printsAndLandsAtQueueResolution();
@@ -619,6 +624,13 @@ private slots:
         error = printerError([] { printerSetup(nullptr); });
         QCOMPARE(error, QStringLiteral("System Error.  Code: 1282.\n") + reason);
         QVERIFY(!QtPrinterSurface::instance().printing());
+        // The error box shows the reason on a line of its own.
+        for (const auto& action : {std::function<void()>([] { printResults(setUpTable(2), ""); }),
+                                   std::function<void()>([] { printerSetup(nullptr); })}) {
+            const ErrorBoxSeen box = errorBoxOf(action);
+            QVERIFY(box.seen);
+            QCOMPARE(box.text, QStringLiteral("System Error.  Code: 1282.\n") + reason + '.');
+        }
     }
 };
 

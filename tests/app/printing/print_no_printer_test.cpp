@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
+#include "app_title.h"
+#include "error_box.h"
 #include "errors.h"
 #include "print_test_support.h"
 #include "qt_printer.h"
@@ -59,6 +63,66 @@ private slots:
         // Nor does the real dialog open.
         QVERIFY(!modalShownDuring([&] { error = printerError([] { printerSetup(nullptr); }); }));
         QVERIFY2(isSchedulerUnreachable(error), qPrintable(error));
+    }
+
+    // What the error box says for each way printing fails here, "Print results" and "Printer
+    // setup" run as the window runs them: the message and the full stop of the rule, and a
+    // system error's reason under its code on a line of its own, never as an escape.
+    void errorBoxShowsEachFailureAsWritten() {
+        const QString systemError =
+            QStringLiteral("System Error.  Code: 1282.\n") + schedulerConnectError() + '.';
+        const ResultsTable table = setUpTable(3);
+        const ResultsTable twoPages = setUpTable(100);
+        const auto choose = [this](const char* file) {
+            QVERIFY(choosePdfFile(dir_.filePath(QLatin1String(file))));
+        };
+        // A second request while the first job's pages are being drawn (the window handles
+        // its input between pages).
+        const auto duringAJob = [&](const std::function<void()>& second) {
+            choose("first.pdf");
+            bool ran = false;
+            QTimer::singleShot(0, [&] {
+                ran = true;
+                runHandler(nullptr, second);
+            });
+            printResults(twoPages, "/lists/uhf.txt");
+            QVERIFY(ran);
+            QCOMPARE(pdfPageCount(dir_.filePath(QStringLiteral("first.pdf"))), 2);
+        };
+        struct Case {
+            const char* name;
+            std::function<void()> action;
+            QString shown;
+        };
+        const Case cases[] = {
+            {"Print results, no print service", [&] { printResults(table, "/lists/uhf.txt"); },
+             systemError},
+            {"Printer setup, no print service", [] { printerSetup(nullptr); }, systemError},
+            {"Print results into a folder that is not there",
+             [&] {
+                 choose("no such folder/out.pdf");
+                 printResults(table, "");
+             },
+             QStringLiteral("Printer selected is not valid.")},
+            {"Print results while printing", [&] { duringAJob([&] { printResults(table, ""); }); },
+             QStringLiteral("Printing in progress.")},
+            {"Printer setup confirmed while printing",
+             [&] {
+                 setPrinterSetupDialogHook([](QPrinter&, QWidget*) { return true; });
+                 duringAJob([] { printerSetup(nullptr); });
+             },
+             QStringLiteral("Printing in progress.")},
+        };
+        for (const Case& c : cases) {
+            const ErrorBoxSeen box = errorBoxOf(c.action);
+            const QString what = QLatin1String(c.name) + QStringLiteral(": ") + box.text;
+            QVERIFY2(box.seen, qPrintable(what));
+            QVERIFY2(box.text == c.shown, qPrintable(what));
+            QVERIFY2(!box.text.contains(QStringLiteral("\\n")), qPrintable(what));
+            QCOMPARE(box.title, applicationTitle());
+            QCOMPARE(box.icon, static_cast<int>(QMessageBox::Critical));
+            QVERIFY(!QtPrinterSurface::instance().printing());
+        }
     }
 
     void fileChosenAsPrinterStillPrints() {

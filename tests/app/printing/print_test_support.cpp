@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "box_answerer.h"
+#include "error_box.h"
 #include "qt_printer.h"
 
 namespace xtal::test {
@@ -37,6 +39,12 @@ ResultsTable setUpTable(int rows) {
         AddRowToStringGrid(t, row);
     }
     return t;
+}
+
+ErrorBoxSeen errorBoxOf(const std::function<void()>& f) {
+    BoxAnswerer box;
+    runHandler(nullptr, f);
+    return {box.seen, box.text, box.title, static_cast<int>(box.icon)};
 }
 
 bool modalShownDuring(const std::function<void()>& f) {

@@ -34,6 +34,15 @@ QString printerError(F&& f) {
 
 ResultsTable setUpTable(int rows);
 
+// The error box `f` ends in when the window runs it as a handler (runHandler), answered at
+// once: its text, caption and icon; seen is false when `f` ends without one.
+struct ErrorBoxSeen {
+    bool seen = false;
+    QString text, title;
+    int icon = 0;  // QMessageBox::Icon
+};
+ErrorBoxSeen errorBoxOf(const std::function<void()>& f);
+
 // Runs `f` with the set-up's real dialog, closing any modal window that comes up meanwhile;
 // whether one came up.
 bool modalShownDuring(const std::function<void()>& f);

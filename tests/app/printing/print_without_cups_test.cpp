@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "cups_library.h"
 #include "errors.h"
@@ -45,6 +46,14 @@ private slots:
         }
         QCOMPARE(dialogs, 0);
         QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+
+        // The error box, as the window runs both: the message and its full stop.
+        for (const auto& action : {std::function<void()>([] { printResults(setUpTable(2), ""); }),
+                                   std::function<void()>([] { printerSetup(nullptr); })}) {
+            const ErrorBoxSeen box = errorBoxOf(action);
+            QVERIFY(box.seen);
+            QCOMPARE(box.text, kNoDefault + '.');
+        }
     }
 
     void fileChosenAsPrinterStillPrints() {
