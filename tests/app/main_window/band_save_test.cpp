@@ -320,22 +320,36 @@ private slots:
             QVERIFY(pages >= 2);
             QCOMPARE(pdfPageSize(saved), pdfPageSize(printed));
             QCOMPARE(s.size(), p.size());
+            // Each saved word is paired with the nearest printed word of the same text on the
+            // same page: pdftotext's reading order of a turned heading depends on its length,
+            // so the two lists need not come in the same order.
             const double dots = 2 * 72.0 / c.dpi;  // in points
+            std::vector<bool> taken(p.size(), false);
             for (std::size_t i = 0; i < s.size(); ++i) {
-                const QString where =
-                    QStringLiteral("%1: word %2 '%3' page %4 at %5,%6, printed at %7,%8")
-                        .arg(QLatin1String(c.name))
-                        .arg(i)
-                        .arg(s[i].text)
-                        .arg(s[i].page)
-                        .arg(s[i].xMin)
-                        .arg(s[i].yMax)
-                        .arg(p[i].xMin)
-                        .arg(p[i].yMax);
-                QVERIFY2(s[i].text == p[i].text && s[i].page == p[i].page, qPrintable(where));
-                QVERIFY2(std::abs(s[i].xMin - p[i].xMin) <= dots &&
-                             std::abs(s[i].yMax - p[i].yMax) <= dots,
-                         qPrintable(where));
+                std::size_t best = p.size();
+                double bestDistance = 0;
+                for (std::size_t j = 0; j < p.size(); ++j) {
+                    if (taken[j] || p[j].text != s[i].text || p[j].page != s[i].page) continue;
+                    const double d = std::max(std::abs(s[i].xMin - p[j].xMin),
+                                              std::abs(s[i].yMax - p[j].yMax));
+                    if (best == p.size() || d < bestDistance) {
+                        best = j;
+                        bestDistance = d;
+                    }
+                }
+                const QString where = QStringLiteral("%1: word %2 '%3' page %4 at %5,%6")
+                                          .arg(QLatin1String(c.name))
+                                          .arg(i)
+                                          .arg(s[i].text)
+                                          .arg(s[i].page)
+                                          .arg(s[i].xMin)
+                                          .arg(s[i].yMax);
+                QVERIFY2(best < p.size(), qPrintable(where + QStringLiteral(", not printed")));
+                taken[best] = true;
+                QVERIFY2(bestDistance <= dots,
+                         qPrintable(where + QStringLiteral(", printed at %1,%2")
+                                                .arg(p[best].xMin)
+                                                .arg(p[best].yMax)));
             }
         }
         const std::vector<PdfWord> s = readWords(saved);
