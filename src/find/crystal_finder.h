@@ -40,6 +40,10 @@ inline constexpr std::array<double, 2> kFinderIFs = {kIF1, kIF2};
 // makes every crystal match every need.
 inline constexpr double kMaxTolerancePpm = 100000;
 
+// The least channel or crystal the finder takes, 1 Hz: below it nothing oscillates, and the
+// texts to the hertz would show 0.
+inline constexpr double kLeastFinderMHz = 1e-6;
+
 // Inputs the finder cannot answer: a channel at or below 0 MHz, a tolerance that is not a
 // positive number of ppm up to kMaxTolerancePpm. The message is the error box's text.
 class FinderSettingsError : public Error {
