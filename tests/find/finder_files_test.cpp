@@ -490,9 +490,23 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
         {"channel 0", oneChannel(0, 0, {12}), "The channel must be above 0 MHz", 0, ""},
         {"channel below 0", oneChannel(-5, 0, {12}), "The channel must be above 0 MHz", 0, ""},
         {"a shift past 0", oneChannel(5, -10, {1}), "", 2,
-         "5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out"},
-        {"a shift to exactly 0", oneChannel(7.6, -7.6, {1}), "", 2,
+         "5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out\n"
+         "5 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left out\n"
+         "5 MHz: RX 21.4 Low would need a crystal at or below 0; its rows are left out"},
+        {"a shift to exactly 0", oneChannel(7.6, -7.6, {1}, {}), "", 0,
          "7.6 MHz: the transmitter would be on 0 MHz, at or below 0; its rows are left out"},
+        {"a shift to below 1 Hz", oneChannel(145.5, -145.4999999, {12}, {}), "", 0,
+         "145.5 MHz: the transmitter would be below 1 Hz; its rows are left out"},
+        {"an IF above the channel", oneChannel(15, 0, {1, 3}, {kIF2}), "", 4,
+         "15 MHz: RX 21.4 Low would need a crystal at or below 0; its rows are left out"},
+        {"a crystal below 1 Hz", oneChannel(0.000001, 0, {1, 2, 3}, {}), "", 1,
+         "1E-6 MHz: TX Freq would need a crystal below 1 Hz at x2, x3; those rows are "
+         "left out"},
+        {"a crystal of 1 Hz", oneChannel(0.000012, 0, {12}, {}), "", 1, ""},
+        {"a channel below 1 Hz", oneChannel(1e-320, 0, {12}), "The channel must be 1 Hz or more",
+         0, ""},
+        {"a channel of 0.9 Hz", oneChannel(0.0000009, 0, {12}),
+         "The channel must be 1 Hz or more", 0, ""},
         {"the tolerance ceiling", oneChannel(442, 0, {12}, {kIF1}, 100000), "", 3, ""},
         {"above the ceiling", oneChannel(442, 0, {12}, {kIF1}, 100000.001),
          "The tolerance must be at most 100000 ppm", 0, ""},
@@ -505,8 +519,9 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
             const CrystalFinder f(c.settings);
             EXPECT_STREQ(c.error, "");
             EXPECT_EQ(f.needs().size(), c.needs);
-            const auto left = f.leftOut();
-            EXPECT_EQ(left.empty() ? std::string() : left[0].text, c.leftOut);
+            std::string left;
+            for (const FinderLeftOut& l : f.leftOut()) left += (left.empty() ? "" : "\n") + l.text;
+            EXPECT_EQ(left, c.leftOut);
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), c.error);
         }
@@ -516,11 +531,14 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
     FinderSettings s = oneChannel(0, 0, {1}, {kIF1});
     s.channels = {shiftedChannel(438.6125, -7.6, "Town"), shiftedChannel(5, -10, "Low")};
     const CrystalFinder f(s);
-    ASSERT_EQ(f.leftOut().size(), 1u);
+    ASSERT_EQ(f.leftOut().size(), 2u);
     EXPECT_EQ(f.leftOut()[0].channel, 1u);
+    EXPECT_EQ(f.leftOut()[1].channel, 1u);
     EXPECT_EQ(
         f.leftOut(kComma)[0].text,
         "Low 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out");
+    EXPECT_EQ(f.leftOut(kComma)[1].text,
+              "Low 5 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left out");
 }
 
 // A match refers to its crystal: the crystal's text and label are kept once, trimmed, however
