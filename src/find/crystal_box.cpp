@@ -99,7 +99,12 @@ FrequencyText readFrequencyText(std::string_view text, std::string_view separato
         return out;
     }
     const bool attached = !isLineBlank(rest.front());
-    const std::string_view word = firstWord(trimBlanks(rest));
+    std::string_view word = firstWord(trimBlanks(rest));
+    // A comma parts the unit from a label written on without a blank: "7125 kc,FT-243".
+    if (const std::size_t comma = word.find(',');
+        comma != std::string_view::npos && comma + 1 < word.size() &&
+        frequencyUnit(word.substr(0, comma + 1)))
+        word = word.substr(0, comma + 1);
     if (const std::optional<int> exponent = frequencyUnit(word)) {
         out.exponent = *exponent;
         out.unit = word.ends_with(',') ? word.substr(0, word.size() - 1) : word;

@@ -128,6 +128,8 @@ TEST(CrystalBox, LinesAsHamsWriteThem) {
         {"7125 KC/S", kStop, K::Crystal, 7.125, "7125 KC/S", "", "7.125"},
         {"7125 kc.", kStop, K::Crystal, 7.125, "7125 kc.", "", "7.125"},
         {"7125 kc, FT-243", kStop, K::Crystal, 7.125, "7125 kc", "FT-243", "7.125"},
+        {"7125 kc,FT-243", kStop, K::Crystal, 7.125, "7125 kc", "FT-243", "7.125"},
+        {"7125kc,FT-243", kStop, K::Crystal, 7.125, "7125 kc", "FT-243", "7.125"},
         {"7125 kcs. spare", kStop, K::Crystal, 7.125, "7125 kcs.", "spare", "7.125"},
         {"12.5 Mcs", kStop, K::Crystal, 12.5, "12.5 Mcs", "", "12.5"},
         {"12.5 mc/s", kStop, K::Crystal, 12.5, "12.5 mc/s", "", "12.5"},
