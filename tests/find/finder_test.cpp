@@ -218,9 +218,14 @@ TEST(CrystalFinder, NeededCrystalsAtTiesRoundToEven) {
 // the decimals rounded to the hertz with ties to even, here computed in integers of 10 Hz.
 TEST(CrystalFinder, NeededCrystalsAreExactDecimalQuotients) {
     const TFormatSettings stop;
-    int ties = 0, checked = 0;
-    for (const long long base : {43000000LL, 14400000LL}) {  // 430 and 144 MHz in 10 Hz
-        for (long long n = 0; n < 800; ++n) {
+    int ties = 0, checked = 0, binaryWrong = 0;
+    struct Band {
+        long long base;   // in 10 Hz
+        long long steps;  // of 6.25 kHz
+    };
+    for (const Band band : {Band{43000000LL, 3200}, Band{14400000LL, 640}}) {
+        const long long base = band.base;
+        for (long long n = 0; n < band.steps; ++n) {
             const long long units = base + n * 625;  // 6.25 kHz steps
             const std::string text = std::to_string(units / 100000) + "." +
                                      std::to_string(100000 + units % 100000).substr(1);
@@ -242,12 +247,15 @@ TEST(CrystalFinder, NeededCrystalsAreExactDecimalQuotients) {
                                          std::to_string(1000000 + q % 1000000).substr(1);
                 ASSERT_EQ(f.needTexts(need, stop)[2], want) << text << " x" << m << " "
                                                             << role.title;
+                if (fixedText(need.crystal, 6, false, stop) != want) ++binaryWrong;
                 ++checked;
             }
         }
     }
-    EXPECT_GT(ties, 100);
-    EXPECT_GT(checked, 50000);
+    // The sweep meets ties, and the binary value rounded would get some of them wrong.
+    EXPECT_GT(ties, 1000);
+    EXPECT_GT(binaryWrong, 0);
+    EXPECT_GT(checked, 200000);
 }
 
 TEST(NumberList, SplitsOnCommasOrOnSemicolonsWhereTheCommaIsTheSeparator) {
