@@ -100,9 +100,9 @@ std::string_view firstWord(std::string_view s) {
 // A frequency of a plain line, its unit after it or not ("145.6", "145.600 MHz", "-600kHz"),
 // at the start of a trimmed text. Nothing when the text does not start with one.
 struct PlainNumber {
-    long double mhz = 0;           // extended; storeDouble when kept
-    std::string_view number;       // the number's own characters
-    std::string_view rest;         // after it and its unit, trimmed
+    long double mhz = 0;      // extended; storeDouble when kept
+    std::string_view number;  // the number's own characters
+    std::string_view rest;    // after it and its unit, trimmed
 };
 std::optional<PlainNumber> plainNumber(std::string_view text, const TFormatSettings& fs) {
     const FrequencyText f = readFrequencyText(text, fs.separator());
@@ -285,8 +285,8 @@ std::optional<FinderChannel> chirpChannel(const std::array<std::string, kColumns
 // a repeated column (which one holds the channel?), an Offset that no Duplex puts to use, a
 // Duplex whose offset is nowhere.
 void checkChirpHeader(const std::vector<std::string>& names, std::array<long, kColumns>& index) {
-    static constexpr std::array<std::string_view, kColumns> kShown = {"Name", "Frequency",
-                                                                      "Duplex", "Offset"};
+    static constexpr std::array<std::string_view, kColumns> kShown = {"Name", "Frequency", "Duplex",
+                                                                      "Offset"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::optional<Column> c = columnNamed(trimBlanks(names[i]));
         if (!c) continue;

@@ -101,9 +101,9 @@ FrequencyText readFrequencyText(std::string_view text, std::string_view separato
     const bool attached = !isLineBlank(rest.front());
     std::string_view word = firstWord(trimBlanks(rest));
     // A comma parts the unit from a label written on without a blank: "7125 kc,FT-243".
-    if (const std::size_t comma = word.find(',');
-        comma != std::string_view::npos && comma + 1 < word.size() &&
-        frequencyUnit(word.substr(0, comma + 1)))
+    if (const std::size_t comma = word.find(','); comma != std::string_view::npos &&
+                                                  comma + 1 < word.size() &&
+                                                  frequencyUnit(word.substr(0, comma + 1)))
         word = word.substr(0, comma + 1);
     if (const std::optional<int> exponent = frequencyUnit(word)) {
         out.exponent = *exponent;
@@ -160,8 +160,8 @@ void parseBoxLine(std::string_view line, int64_t lineNo, const TFormatSettings& 
         const FrequencyText second = readFrequencyText(rest, fs.separator());
         long double ignored = 0;
         if (!second.unit.empty() && TryStrToFloat(second.number, ignored, fs))
-            throw FinderFileError(lineNo, "'" + std::string(trimmed) +
-                                              "': two numbers before the unit; write one");
+            throw FinderFileError(
+                lineNo, "'" + std::string(trimmed) + "': two numbers before the unit; write one");
     }
 
     long double value = 0;

@@ -286,9 +286,9 @@ void CrystalFinder::addNeeds(std::size_t c) {
             }
             // A role whose crystal would lie below 1 Hz is left out, and said so once per
             // role with the multipliers it concerns.
-            auto it = std::find_if(leftOut_.begin() + static_cast<std::ptrdiff_t>(firstRoleLeft),
-                                   leftOut_.end(),
-                                   [&](const LeftOutRole& l) { return l.role == r; });
+            auto it =
+                std::find_if(leftOut_.begin() + static_cast<std::ptrdiff_t>(firstRoleLeft),
+                             leftOut_.end(), [&](const LeftOutRole& l) { return l.role == r; });
             if (it == leftOut_.end()) {
                 leftOut_.push_back({c, r, {}});
                 it = leftOut_.end() - 1;
@@ -309,8 +309,8 @@ std::vector<FinderLeftOut> CrystalFinder::leftOut(const TFormatSettings& fs) con
             const std::string where =
                 ch.transmit > 0 ? "below 1 Hz"
                                 : "on " + hertzText(ch.transmit, fs) + " MHz, at or below 0";
-            out.push_back({left.channel,
-                           who + ": the transmitter would be " + where + "; its rows are left out"});
+            out.push_back({left.channel, who + ": the transmitter would be " + where +
+                                             "; its rows are left out"});
             continue;
         }
         const FinderRole& role = roles_[left.role];

@@ -179,7 +179,8 @@ TEST(CrystalBox, ABadLineIsNamedWithItsNumber) {
         {"12125000 h", kStop, "'12125000 h': unknown unit 'h'; " + kUnits},
         {"36.8MHzx", kStop, "'36.8MHzx': unknown unit 'MHzx'; " + kUnits},
         {"7125 kHzz FT-243", kStop, "'7125 kHzz FT-243': unknown unit 'kHzz'; " + kUnits},
-        {"12.0417 spare, marked", kStop, "'12.0417 spare, marked': unknown unit 'spare,'; " + kUnits},
+        {"12.0417 spare, marked", kStop,
+         "'12.0417 spare, marked': unknown unit 'spare,'; " + kUnits},
         {"36.8 s", kStop, "'36.8 s': unknown unit 's'; " + kUnits},
         // Two numbers before the unit were meant as one, with a blank for thousands.
         {"12 125 kHz", kStop, "'12 125 kHz': two numbers before the unit; write one"},
@@ -505,10 +506,10 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
          "1E-6 MHz: TX Freq would need a crystal below 1 Hz at x2, x3; those rows are "
          "left out"},
         {"a crystal of 1 Hz", oneChannel(0.000012, 0, {12}, {}), "", 1, ""},
-        {"a channel below 1 Hz", oneChannel(1e-320, 0, {12}), "The channel must be 1 Hz or more",
+        {"a channel below 1 Hz", oneChannel(1e-320, 0, {12}), "The channel must be 1 Hz or more", 0,
+         ""},
+        {"a channel of 0.9 Hz", oneChannel(0.0000009, 0, {12}), "The channel must be 1 Hz or more",
          0, ""},
-        {"a channel of 0.9 Hz", oneChannel(0.0000009, 0, {12}),
-         "The channel must be 1 Hz or more", 0, ""},
         {"the tolerance ceiling", oneChannel(442, 0, {12}, {kIF1}, 100000), "", 3, ""},
         {"above the ceiling", oneChannel(442, 0, {12}, {kIF1}, 100000.001),
          "The tolerance must be at most 100000 ppm", 0, ""},

@@ -186,16 +186,22 @@ TEST(CrystalFinder, NeededCrystalsAtTiesRoundToEven) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"438.6125", "-7.6", 8,
+        {"438.6125",
+         "-7.6",
+         8,
          {"8 TX Freq=53.876562@431.0125", "8 RX 10.7 low=53.489062@438.6125",
           "8 RX 10.7 High=56.164062@438.6125", "8 RX 21.4 Low=52.151562@438.6125",
           "8 RX 21.4 High=57.501562@438.6125"}},
         // A tie after an odd digit goes up.
-        {"145.000007", "0", 2,
+        {"145.000007",
+         "0",
+         2,
          {"2 TX Freq=72.500004", "2 RX 10.7 low=67.150004", "2 RX 10.7 High=77.850004",
           "2 RX 21.4 Low=61.800004", "2 RX 21.4 High=83.200004"}},
         {"1e-320", "0", 1, {}},  // refused below, not printed as 0
-        {"145.5", "1e-320", 1,
+        {"145.5",
+         "1e-320",
+         1,
          {"1 TX Freq=145.500000@145.5", "1 RX 10.7 low=134.800000@145.5",
           "1 RX 10.7 High=156.200000@145.5", "1 RX 21.4 Low=124.100000@145.5",
           "1 RX 21.4 High=166.900000@145.5"}},
@@ -230,7 +236,8 @@ TEST(CrystalFinder, NeededCrystalsAreExactDecimalQuotients) {
             const std::string text = std::to_string(units / 100000) + "." +
                                      std::to_string(100000 + units % 100000).substr(1);
             const long long shiftUnits = base > 30000000 ? -760000 : -60000;
-            FinderSettings s = settingsFor(readDouble(text, stop), {}, base > 30000000 ? -7.6 : -0.6);
+            FinderSettings s =
+                settingsFor(readDouble(text, stop), {}, base > 30000000 ? -7.6 : -0.6);
             s.multipliers.assign(kFinderMultipliers.begin(), kFinderMultipliers.end());
             const CrystalFinder f(s);
             for (const CrystalNeed& need : f.needs()) {
@@ -245,8 +252,8 @@ TEST(CrystalFinder, NeededCrystalsAreExactDecimalQuotients) {
                 if (2 * r > m || (2 * r == m && q % 2 != 0)) ++q;
                 const std::string want = std::to_string(q / 1000000) + "." +
                                          std::to_string(1000000 + q % 1000000).substr(1);
-                ASSERT_EQ(f.needTexts(need, stop)[2], want) << text << " x" << m << " "
-                                                            << role.title;
+                ASSERT_EQ(f.needTexts(need, stop)[2], want)
+                    << text << " x" << m << " " << role.title;
                 if (fixedText(need.crystal, 6, false, stop) != want) ++binaryWrong;
                 ++checked;
             }
