@@ -129,7 +129,7 @@ QString writeHostileBox(const QString& path, bool inLabel) {
     std::string text;
     for (int i = 0; i < 10; ++i) {
         text += "36.8" + std::to_string(i);
-        text += inLabel ? " a" + blanks + "b\n" : blanks + "\n";
+        text += inLabel ? " x1" + blanks + "b\n" : blanks + "\n";
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) ||

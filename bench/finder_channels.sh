@@ -68,7 +68,7 @@ with open(sys.argv[1], "w") as f:
         f.write("36.8%d%s\n" % (i, blanks))
 with open(sys.argv[2], "w") as f:
     for i in range(10):
-        f.write("36.8%d a%sb\n" % (i, blanks))
+        f.write("36.8%d x1%sb\n" % (i, blanks))
 EOF
 for box in hostile hostile-label; do
   size=$(stat -c %s "$tmp/$box.txt")

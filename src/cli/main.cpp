@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -46,8 +47,8 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  -m, --multiplier TEXT     crystal multiplier (default 12); with --find or\n"
-    "                            --channels a list, such as 9,12,18 (default 1,2,3,\n"
-    "                            4,6,8,9,12,16,18,24,27,32,36)\n"
+    "                            --channels a list of whole numbers, such as 9,12,18\n"
+    "                            (default 1,2,3,4,6,8,9,12,16,18,24,27,32,36)\n"
     "  -l, --lower TEXT          lowest test frequency, MHz (default 430)\n"
     "  -u, --upper TEXT          upper test frequency, MHz (default 450)\n"
     "  -a, --show-all            show every value, not only those inside the band\n"
@@ -259,6 +260,16 @@ void warnListEnd(const std::string& path, const xtal::ListRunState& state) {
 int runPlan(const Options& o, Out& out) {
     const xtal::RowWriter writer(o.format, xtal::kPlanColumns, xtal::kNotApplicable,
                                  xtal::FormatSettings.separator());
+    // The titles wait until the list is open: a list that cannot be opened prints nothing.
+    std::optional<xtal::CrystalListReader> reader;
+    if (o.file) {
+        try {
+            reader.emplace(openList(*o.file));
+        } catch (const xtal::Error& e) {
+            reportError(*o.file, e);
+            return 1;
+        }
+    }
     writer.header(out.buffer(), o.header);
 
     xtal::ResultsTable table;
@@ -274,12 +285,11 @@ int runPlan(const Options& o, Out& out) {
         const xtal::ListRunSettings settings{o.lower, o.upper, o.multiplier, o.comboNo};
         xtal::ListRunState state;
         try {
-            xtal::CrystalListReader reader = openList(*o.file);
             // The rows so far go out before the run waits for more of a stream.
-            reader.setBeforeStreamRead([&out] { out.flush(); });
+            reader->setBeforeStreamRead([&out] { out.flush(); });
             // Rows are printed as they come and the table is emptied now and then, so a list
             // of any length runs in constant memory.
-            xtal::runCrystalList(reader, settings, table, state, xtal::FormatSettings,
+            xtal::runCrystalList(*reader, settings, table, state, xtal::FormatSettings,
                                  [&](xtal::ResultsTable& t, int32_t row) {
                                      putRow(row);
                                      if (row >= 16384) xtal::ClearStringGrid(t);
@@ -327,12 +337,25 @@ bool readOption(const char* name, std::string_view text, double& value) {
 // Reads a list option ("9,12,18"); -1 to go on, else the exit status. Each item must be a
 // positive number: a zero multiplier or IF finds nothing, and silently finding nothing
 // looks like an answer.
-int readPositiveList(const char* name, std::string_view text, std::vector<double>& values) {
+int readPositiveList(const char* name, std::string_view text, std::vector<double>& values,
+                     bool whole = false) {
     values.clear();
+    const char sep = xtal::numberListSeparator();
+    const std::string separators = std::string("items are separated by '") + sep + "'";
+    // Where the comma is the decimal separator, "9,12" is one number; said so, since a
+    // multiplier 9.12 is never meant.
+    const std::string commaNote =
+        sep == ';' ? ", and with ',' as the decimal separator list " + separators : "";
     for (const std::string_view item : xtal::splitNumberList(text)) {
+        if (xtal::trimBlanks(item).empty())
+            return usageError(std::string(name) + " '" + std::string(text) +
+                              "' has an empty item; " + separators);
         double v = 0;
         if (!readOption(name, item, v)) return 1;
         if (!(v > 0)) return usageError(std::string(name) + " takes positive numbers");
+        if (whole && v != std::floor(v))
+            return usageError(std::string(name) + " takes whole numbers, not '" +
+                              std::string(item) + "'" + commaNote);
         values.push_back(v);
     }
     return -1;
@@ -367,9 +390,12 @@ int finderSettings(const Options& o, xtal::FinderSettings& settings) {
     if (o.find) {
         if (!readOption("--find", *o.find, settings.target)) return 1;
         if (!(settings.target > 0)) return usageError("--find takes a channel above 0 MHz");
+        if (!(settings.target >= xtal::kLeastFinderMHz))
+            return usageError("--find takes a channel of 1 Hz or more");
     }
     if (o.multiplierGiven) {
-        if (const int s = readPositiveList("--multiplier", o.multiplier, settings.multipliers);
+        if (const int s =
+                readPositiveList("--multiplier", o.multiplier, settings.multipliers, true);
             s >= 0)
             return s;
     }
@@ -658,7 +684,7 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
             return usageError("--tolerance applies only to " + mode + " with --file");
     } else {
         if (o.toleranceGiven) return usageError("--tolerance applies only to --find with --file");
-        if (o.ifs) return usageError("--if applies only to --find");
+        if (o.ifs) return usageError("--if applies only to --find and --channels");
         if (o.shift) return usageError("--shift applies only to --find");
     }
     if (o.header && o.format == xtal::RowFormat::Json)

@@ -7,7 +7,9 @@
 #include <array>
 #include <optional>
 
+#include "crystal_box.h"
 #include "errors.h"
+#include "fp_env.h"
 
 namespace xtal {
 
@@ -57,7 +59,12 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
-// A channel's frequency, refused at or below 0 MHz: no radio listens there.
+// A channel's frequency, refused at or below 0 MHz (no radio listens there) and below 1 Hz.
+void checkChannelFrequency(double mhz, int64_t lineNo, std::string_view shown) {
+    if (!(mhz > 0)) badLine(lineNo, quoted(shown) + " is not a channel above 0 MHz");
+    if (!(mhz >= kLeastFinderMHz)) badLine(lineNo, quoted(shown) + " is a channel below 1 Hz");
+}
+
 double channelFrequency(std::string_view text, const TFormatSettings& fs, int64_t lineNo,
                         std::string_view shown, const char* notANumber) {
     double mhz = 0;
@@ -68,7 +75,7 @@ double channelFrequency(std::string_view text, const TFormatSettings& fs, int64_
     } catch (const EConvertError&) {
         badLine(lineNo, quoted(shown) + notANumber);
     }
-    if (!(mhz > 0)) badLine(lineNo, quoted(shown) + " is not a channel above 0 MHz");
+    checkChannelFrequency(mhz, lineNo, shown);
     return mhz;
 }
 
@@ -90,31 +97,68 @@ std::string_view firstWord(std::string_view s) {
     return s.substr(0, i);
 }
 
-// A shift is written with its sign, so that a name such as "S20" is never taken for one.
-bool looksLikeShift(std::string_view word, const TFormatSettings& fs) {
-    if (word.size() < 2 || (word[0] != '+' && word[0] != '-')) return false;
-    const std::string_view after = word.substr(1);
-    return (after[0] >= '0' && after[0] <= '9') || after.starts_with(fs.separator());
+// A frequency of a plain line, its unit after it or not ("145.6", "145.600 MHz", "-600kHz"),
+// at the start of a trimmed text. Nothing when the text does not start with one.
+struct PlainNumber {
+    long double mhz = 0;      // extended; storeDouble when kept
+    std::string_view number;  // the number's own characters
+    std::string_view rest;    // after it and its unit, trimmed
+};
+std::optional<PlainNumber> plainNumber(std::string_view text, const TFormatSettings& fs) {
+    const FrequencyText f = readFrequencyText(text, fs.separator());
+    if (f.number.empty() || f.attachedTail) return std::nullopt;
+    long double value = 0;
+    if (!TryStrToFloat(f.number, value, fs)) return std::nullopt;
+    ExtendedScope scope;
+    return PlainNumber{inMHz(value, f.exponent), f.number, trimBlanks(f.rest)};
 }
 
+double storedMHz(long double mhz, int64_t lineNo) {
+    try {
+        return storeDouble(mhz);
+    } catch (const EOverflow& e) {
+        badLine(lineNo, e.message());
+    }
+}
+
+// FREQ [SHIFT] [NAME]: the shift is a signed number right after the channel, each with a unit
+// or not. Every other number is refused rather than read as part of the name: "145.6 0.6"
+// (a shift without its sign) and "145.6 TOWN -0.6" (a shift after the name) would otherwise
+// become simplex channels. A word counts as a number when it reads as one by the number
+// rules with the user's separator, a unit attached or not ("3", "-0.6", "1e3", "600kHz").
 std::optional<FinderChannel> plainChannel(std::string_view line, int64_t lineNo,
                                           const TFormatSettings& fs) {
     const std::string_view t = trimBlanks(line);
     if (t.empty() || t.front() == '#') return std::nullopt;
-    const std::string_view freq = firstWord(t);
-    const double receive = channelFrequency(freq, fs, lineNo, t, " is not a channel");
-    std::string_view rest = trimBlanks(t.substr(freq.size()));
+    const std::optional<PlainNumber> freq = plainNumber(t, fs);
+    if (!freq) {
+        // A channel beyond a double says so, as the number rules do.
+        channelFrequency(firstWord(t), fs, lineNo, t, " is not a channel");
+        badLine(lineNo, quoted(t) + " is not a channel");
+    }
+    const double receive = storedMHz(freq->mhz, lineNo);
+    checkChannelFrequency(receive, lineNo, t);
+    std::string_view rest = freq->rest;
     double shift = 0;
     const std::string_view word = firstWord(rest);
-    if (looksLikeShift(word, fs)) {
-        try {
-            shift = readDouble(word, fs);
-        } catch (const EOverflow& e) {
-            badLine(lineNo, e.message());
-        } catch (const EConvertError&) {
-            badLine(lineNo, quoted(t) + " is not a channel");
+    if (const std::optional<PlainNumber> n = plainNumber(rest, fs)) {
+        if (word.front() != '+' && word.front() != '-') {
+            const std::string number(n->number);
+            badLine(lineNo, quoted(number) + " needs a sign: +" + number + " or -" + number);
         }
-        rest = trimBlanks(rest.substr(word.size()));
+        shift = storedMHz(n->mhz, lineNo);
+        rest = n->rest;
+    } else if (word.size() >= 2 && (word[0] == '+' || word[0] == '-') &&
+               ((word[1] >= '0' && word[1] <= '9') || word.substr(1).starts_with(fs.separator()))) {
+        badLine(lineNo, quoted(t) + " is not a channel");  // a shift, mistyped
+    }
+    for (std::string_view name = rest; !name.empty(); name = trimBlanks(name)) {
+        const std::string_view w = firstWord(name);
+        if (plainNumber(w, fs))
+            badLine(lineNo, quoted(w) +
+                                " is a number in the name: a line is FREQ [SHIFT] [NAME], the "
+                                "shift right after the channel and no number in the name");
+        name.remove_prefix(w.size());
     }
     return withShift(receive, shift, cellText(rest), lineNo);
 }
@@ -237,14 +281,30 @@ std::optional<FinderChannel> chirpChannel(const std::array<std::string, kColumns
     badLine(lineNo, "Duplex " + quoted(duplex) + " is not +, -, split, off or empty");
 }
 
+// The header is checked before any row, so that no row is read by a header that misleads:
+// a repeated column (which one holds the channel?), an Offset that no Duplex puts to use, a
+// Duplex whose offset is nowhere.
+void checkChirpHeader(const std::vector<std::string>& names, std::array<long, kColumns>& index) {
+    static constexpr std::array<std::string_view, kColumns> kShown = {"Name", "Frequency", "Duplex",
+                                                                      "Offset"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::optional<Column> c = columnNamed(trimBlanks(names[i]));
+        if (!c) continue;
+        if (index[*c] >= 0)
+            badLine(1, "the CHIRP header has the " + std::string(kShown[*c]) + " column twice");
+        index[*c] = static_cast<long>(i);
+    }
+    if (index[kFrequency] < 0) badLine(1, "the CHIRP header has no Frequency column");
+    if (index[kOffset] >= 0 && index[kDuplex] < 0)
+        badLine(1, "the CHIRP header has an Offset column but no Duplex column");
+    if (index[kDuplex] >= 0 && index[kOffset] < 0)
+        badLine(1, "the CHIRP header has a Duplex column but no Offset column");
+}
+
 void readChirp(TextLines& lines, std::string_view headerLine, std::vector<FinderChannel>& out) {
     CsvRows rows;
     if (!rows.feed(headerLine) || !rows.rowDone()) badLine(1, quoted(headerLine) + " is not CSV");
-    for (std::size_t i = 0; i < rows.names().size(); ++i) {
-        const std::optional<Column> c = columnNamed(trimBlanks(rows.names()[i]));
-        if (c && rows.index[*c] < 0) rows.index[*c] = static_cast<long>(i);
-    }
-    if (rows.index[kFrequency] < 0) badLine(1, "the CHIRP header has no Frequency column");
+    checkChirpHeader(rows.names(), rows.index);
     rows.header = false;
     rows.nextRow();
 

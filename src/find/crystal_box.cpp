@@ -14,30 +14,25 @@ namespace {
 
 struct Unit {
     std::string_view name;  // lower case
-    long double perMHz;     // how many of the unit make one MHz
+    int exponent;           // one of the unit is 10^exponent MHz
 };
-// The units on crystals' cans and in the notes of their owners: MHz and kHz, and the kilo-
-// and megacycles of the old stamps.
-constexpr std::array<Unit, 5> kUnits = {{
-    {"mhz", 1.0L},
-    {"mc", 1.0L},
-    {"khz", 1000.0L},
-    {"kc", 1000.0L},
-    {"hz", 1000000.0L},
+// The units on crystals' cans and in the notes of their owners: MHz, kHz, Hz and GHz, and the
+// kilo- and megacycles of the old stamps.
+constexpr std::array<Unit, 6> kUnits = {{
+    {"mhz", 0},
+    {"mc", 0},
+    {"khz", -3},
+    {"kc", -3},
+    {"hz", -6},
+    {"ghz", 3},
 }};
 
-const Unit* findUnit(std::string_view word) {
-    if (word.size() > 3) return nullptr;
-    char lower[3];
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i];
-        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    const std::string_view w(lower, word.size());
-    for (const Unit& u : kUnits) {
-        if (u.name == w) return &u;
-    }
-    return nullptr;
+char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The characters a number of the number rules is made of: digits, signs, an exponent and a
@@ -71,6 +66,71 @@ std::string_view firstWord(std::string_view s) {
 
 }  // namespace
 
+std::optional<int> frequencyUnit(std::string_view word) {
+    // A comma may part the unit from the label, as a full stop may end its abbreviation.
+    if (word.ends_with(',') || word.ends_with('.')) word.remove_suffix(1);
+    if (word.ends_with("/s") || word.ends_with("/S")) {
+        word.remove_suffix(2);
+    } else if (word.size() > 2 && (word.ends_with('s') || word.ends_with('S'))) {
+        word.remove_suffix(1);  // "kcs", "Mcs", "kHzs"; a lone "s" is no unit
+    }
+    if (word.size() > 3) return std::nullopt;
+    char lower[3];
+    for (std::size_t i = 0; i < word.size(); ++i) lower[i] = lowerCase(word[i]);
+    const std::string_view w(lower, word.size());
+    for (const Unit& u : kUnits) {
+        if (u.name == w) return u.exponent;
+    }
+    return std::nullopt;
+}
+
+bool isLetterWord(std::string_view word) {
+    if (word.empty() || !isLetter(word.front())) return false;
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return isLetter(c) || c == '/' || c == '.' || c == ','; });
+}
+
+FrequencyText readFrequencyText(std::string_view text, std::string_view separator) {
+    FrequencyText out;
+    out.number = text.substr(0, numberLength(text, separator));
+    std::string_view rest = text.substr(out.number.size());
+    if (out.number.empty() || rest.empty()) {
+        out.rest = rest;
+        return out;
+    }
+    const bool attached = !isLineBlank(rest.front());
+    std::string_view word = firstWord(trimBlanks(rest));
+    // A comma parts the unit from a label written on without a blank: "7125 kc,FT-243".
+    if (const std::size_t comma = word.find(','); comma != std::string_view::npos &&
+                                                  comma + 1 < word.size() &&
+                                                  frequencyUnit(word.substr(0, comma + 1)))
+        word = word.substr(0, comma + 1);
+    if (const std::optional<int> exponent = frequencyUnit(word)) {
+        out.exponent = *exponent;
+        out.unit = word.ends_with(',') ? word.substr(0, word.size() - 1) : word;
+        rest = trimBlanks(rest);
+        rest.remove_prefix(word.size());
+    } else if (attached) {
+        out.unknownUnit = isLetterWord(word) ? word : std::string_view();
+        out.attachedTail = true;
+    }
+    out.rest = rest;
+    return out;
+}
+
+long double inMHz(long double value, int exponent) {
+    switch (exponent) {
+        case 3:
+            return value * 1000.0L;
+        case -3:
+            return value / 1000.0L;
+        case -6:
+            return value / 1000000.0L;
+        default:
+            return value;
+    }
+}
+
 void parseBoxLine(std::string_view line, int64_t lineNo, const TFormatSettings& fs, BoxLine& out) {
     const std::string_view trimmed = trimBlanks(line);
     out.kind = BoxLine::Kind::Blank;
@@ -80,50 +140,60 @@ void parseBoxLine(std::string_view line, int64_t lineNo, const TFormatSettings& 
         return;
     }
 
-    const std::string_view number = trimmed.substr(0, numberLength(trimmed, fs.separator()));
-    if (number.empty()) notACrystal(trimmed, lineNo);
-    std::string_view rest = trimmed.substr(number.size());
-    const Unit* unit = nullptr;
-    std::string_view unitText;
-    if (!rest.empty()) {
-        if (!isLineBlank(rest.front())) {
-            // Letters right after the number: a unit ("7125kc"), or no crystal at all.
-            unitText = firstWord(rest);
-            unit = findUnit(unitText);
-            if (!unit) notACrystal(trimmed, lineNo);
-        } else {
-            rest = trimBlanks(rest);
-            unitText = firstWord(rest);
-            unit = findUnit(unitText);
-            if (!unit) unitText = {};
-        }
-        rest.remove_prefix(unitText.size());
+    const FrequencyText f = readFrequencyText(trimmed, fs.separator());
+    if (f.number.empty()) notACrystal(trimmed, lineNo);
+    const auto unknownUnit = [&](std::string_view word) {
+        throw FinderFileError(lineNo, "'" + std::string(trimmed) + "': unknown unit '" +
+                                          std::string(word) + "'; the units are " +
+                                          std::string(kUnitNames) +
+                                          ", and a label starting with a word goes after one");
+    };
+    if (!f.unknownUnit.empty()) unknownUnit(f.unknownUnit);
+    if (f.attachedTail) notACrystal(trimmed, lineNo);
+    std::string_view rest = trimBlanks(f.rest);
+    if (f.unit.empty() && !rest.empty()) {
+        // The word after the number is the unit's place: a word of letters there is a unit
+        // mistyped ("7125 k") far more often than a label, which may follow a unit. A second
+        // number with a unit after it ("12 125 kHz") was meant as one number.
+        const std::string_view word = firstWord(rest);
+        if (isLetterWord(word)) unknownUnit(word);
+        const FrequencyText second = readFrequencyText(rest, fs.separator());
+        long double ignored = 0;
+        if (!second.unit.empty() && TryStrToFloat(second.number, ignored, fs))
+            throw FinderFileError(
+                lineNo, "'" + std::string(trimmed) + "': two numbers before the unit; write one");
     }
 
     long double value = 0;
     try {
-        value = StrToFloat(number, fs);
+        value = StrToFloat(f.number, fs);
     } catch (const EConvertError&) {
         notACrystal(trimmed, lineNo);
     }
-    try {
+    {
         ExtendedScope scope;
-        out.mhz = storeDouble(unit ? value / unit->perMHz : value);
-    } catch (const EOverflow& e) {
-        throw FinderFileError(lineNo, e.message());
+        // Below 1 Hz nothing oscillates: 0, a negative number or a tiny one is a slip.
+        if (!(inMHz(value, f.exponent) * 1000000.0L >= 1.0L))
+            throw FinderFileError(lineNo, "'" + std::string(trimmed) +
+                                              "' is not a crystal frequency of 1 Hz or more");
+        try {
+            out.mhz = storeDouble(inMHz(value, f.exponent));
+        } catch (const EOverflow& e) {
+            throw FinderFileError(lineNo, e.message());
+        }
     }
 
     out.kind = BoxLine::Kind::Crystal;
-    out.text.assign(number);
-    if (unit) {
+    out.text.assign(f.number);
+    if (!f.unit.empty()) {
         out.text.push_back(' ');
-        out.text.append(unitText);
+        out.text.append(f.unit);
     }
     // A tab inside the label would split a tab-separated row: it reads as the blank it is.
-    out.label.assign(trimBlanks(rest));
+    out.label.assign(rest);
     std::replace(out.label.begin(), out.label.end(), '\t', ' ');
-    if (!unit || unit->perMHz == 1.0L) {
-        out.handOver.assign(number);
+    if (f.exponent == 0) {
+        out.handOver.assign(f.number);
     } else {
         out.handOver = FloatToStr(out.mhz, fs);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "fp_env.h"
@@ -90,6 +91,114 @@ uint32_t textLength(std::string_view text) {
 
 void checkChannel(double mhz) {
     if (!(mhz > 0)) throw FinderSettingsError("The channel must be above 0 MHz");
+    if (!(mhz >= kLeastFinderMHz)) throw FinderSettingsError("The channel must be 1 Hz or more");
+}
+
+// ---- Exact decimals ---------------------------------------------------------------------------
+
+// A decimal number: digits x 10^exponent. The finder's inputs are decimal texts, and a needed
+// crystal at an exact half hertz (438.6125 - 10.7 = 427.9125 MHz at x8 is 53.4890625 MHz)
+// must round by the decimal, not by where the binary value happens to fall.
+__extension__ typedef __int128 Int128;  // g++ and clang on every 64-bit target built
+
+struct Decimal {
+    Int128 digits = 0;
+    int exponent = 0;
+};
+
+constexpr Int128 kDecimalLimit = static_cast<Int128>(1000000000000000000LL) * 10000000000LL;
+
+// The decimal a double stands for: the text of 15 significant digits the number rules write
+// for it, which is the text typed for any number of up to 15 significant digits (a double
+// holds no more). Nothing for an infinity.
+std::optional<Decimal> decimalOf(double value) {
+    static const TFormatSettings kFullStop;
+    const std::string text = FloatToStr(value, kFullStop);
+    Decimal d;
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    bool anyDigit = false, afterPoint = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            d.digits = d.digits * 10 + (c - '0');
+            if (afterPoint) --d.exponent;
+            anyDigit = true;
+        } else if (c == '.' && !afterPoint) {
+            afterPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != 'E' && text[i] != 'e') return std::nullopt;
+        ++i;
+        const bool down = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        int e = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            e = e * 10 + (text[i] - '0');
+            if (e > 400) return std::nullopt;
+        }
+        if (i != text.size()) return std::nullopt;
+        d.exponent += down ? -e : e;
+    }
+    if (negative) d.digits = -d.digits;
+    return d;
+}
+
+// digits x 10^n, nothing when it would leave the range kept exact.
+std::optional<Int128> scaled(Int128 digits, int n) {
+    for (; n > 0; --n) {
+        if (digits >= kDecimalLimit / 10 || digits <= -kDecimalLimit / 10) return std::nullopt;
+        digits *= 10;
+    }
+    return n < 0 ? std::nullopt : std::optional<Int128>(digits);
+}
+
+// a - b, exactly.
+std::optional<Decimal> difference(const Decimal& a, const Decimal& b) {
+    const int e = std::min(a.exponent, b.exponent);
+    const std::optional<Int128> x = scaled(a.digits, a.exponent - e);
+    const std::optional<Int128> y = scaled(b.digits, b.exponent - e);
+    if (!x || !y) return std::nullopt;
+    return Decimal{*x - *y, e};
+}
+
+// a / b in millionths (of a MHz: hertz), rounded to the nearest, ties to even; a and b
+// positive. Nothing when the arithmetic would leave the exact range.
+std::optional<Int128> millionthsOfQuotient(const Decimal& a, const Decimal& b) {
+    if (a.digits <= 0 || b.digits <= 0) return std::nullopt;
+    // a / b = a.digits / b.digits x 10^(a.exponent - b.exponent), in units of 10^-6.
+    const int shift = a.exponent - b.exponent + 6;
+    std::optional<Int128> num = a.digits, den = b.digits;
+    if (shift >= 0) {
+        num = scaled(a.digits, shift);
+    } else {
+        den = scaled(b.digits, -shift);
+    }
+    if (!num || !den) return std::nullopt;
+    const Int128 q = *num / *den, r = *num % *den;
+    const Int128 twice = 2 * r;
+    if (twice > *den || (twice == *den && (q % 2) != 0)) return q + 1;
+    return q;
+}
+
+// Millionths written with six decimals and the user's separator: 53489062 -> 53.489062.
+std::string millionthsText(Int128 n, const TFormatSettings& fs) {
+    std::string whole;
+    Int128 w = n / 1000000;
+    do {
+        whole.insert(whole.begin(), static_cast<char>('0' + static_cast<int>(w % 10)));
+        w /= 10;
+    } while (w > 0);
+    std::string frac(6, '0');
+    Int128 f = n % 1000000;
+    for (int i = 5; i >= 0; --i, f /= 10)
+        frac[static_cast<std::size_t>(i)] = static_cast<char>('0' + static_cast<int>(f % 10));
+    return whole + std::string(fs.separator()) + frac;
 }
 
 }  // namespace
@@ -157,9 +266,11 @@ CrystalFinder::CrystalFinder(FinderSettings settings) : settings_(std::move(sett
 
 void CrystalFinder::addNeeds(std::size_t c) {
     const FinderChannel& ch = channels_[c];
-    const bool transmitterBelowZero = ch.transmits && !(ch.transmit > 0);
-    if (transmitterBelowZero) leftOut_.push_back(c);
+    // A transmitter side below 1 Hz (at or below 0 included) has no rows; the user is told.
+    const bool transmitterBelowZero = ch.transmits && !(ch.transmit >= kLeastFinderMHz);
+    if (transmitterBelowZero) leftOut_.push_back({c, kTransmitterSide, {}});
     ExtendedScope scope;
+    const std::size_t firstRoleLeft = leftOut_.size();
     for (const double m : settings_.multipliers) {
         if (!(m > 0)) continue;  // no crystal times a zero or negative multiplier is a channel
         for (std::size_t r = 0; r < roles_.size(); ++r) {
@@ -169,25 +280,59 @@ void CrystalFinder::addNeeds(std::size_t c) {
                 static_cast<long double>(on) - static_cast<long double>(roles_[r].ifShift);
             // A needed crystal beyond a double is refused, not shown as infinite.
             const double crystal = storeDouble(chain / static_cast<long double>(m));
-            if (crystal > 0) needs_.push_back({m, r, crystal, c});
+            if (crystal >= kLeastFinderMHz) {
+                needs_.push_back({m, r, crystal, c});
+                continue;
+            }
+            // A role whose crystal would lie below 1 Hz is left out, and said so once per
+            // role with the multipliers it concerns.
+            auto it =
+                std::find_if(leftOut_.begin() + static_cast<std::ptrdiff_t>(firstRoleLeft),
+                             leftOut_.end(), [&](const LeftOutRole& l) { return l.role == r; });
+            if (it == leftOut_.end()) {
+                leftOut_.push_back({c, r, {}});
+                it = leftOut_.end() - 1;
+            }
+            if (chain > 0) it->multipliers.push_back(m);
         }
     }
 }
 
 std::vector<FinderLeftOut> CrystalFinder::leftOut(const TFormatSettings& fs) const {
     std::vector<FinderLeftOut> out;
-    for (const std::size_t c : leftOut_) {
-        const FinderChannel& ch = channels_[c];
+    for (const LeftOutRole& left : leftOut_) {
+        const FinderChannel& ch = channels_[left.channel];
         std::string who = ch.name.empty() ? std::string() : ch.name + " ";
-        who += hertzText(ch.receive, fs) + " MHz";
-        out.push_back({c, who + ": the transmitter would be on " + hertzText(ch.transmit, fs) +
-                              " MHz, at or below 0; its rows are left out"});
+        if (left.role == kTransmitterSide) {
+            who += hertzText(ch.receive, fs) + " MHz";
+            // Below 1 Hz but above 0 the hertz would show 0: the words say where it lies.
+            const std::string where =
+                ch.transmit > 0 ? "below 1 Hz"
+                                : "on " + hertzText(ch.transmit, fs) + " MHz, at or below 0";
+            out.push_back({left.channel, who + ": the transmitter would be " + where +
+                                             "; its rows are left out"});
+            continue;
+        }
+        const FinderRole& role = roles_[left.role];
+        who += hertzText(role.transmitter ? ch.transmit : ch.receive, fs) + " MHz";
+        std::string text = who + ": " + role.title + " would need a crystal ";
+        if (left.multipliers.empty()) {
+            text += "at or below 0; its rows are left out";
+        } else {
+            text += "below 1 Hz at";
+            for (std::size_t i = 0; i < left.multipliers.size(); ++i)
+                text += (i ? ", x" : " x") + FloatToStr(left.multipliers[i], fs);
+            text += left.multipliers.size() == 1 ? "; its row is left out"
+                                                 : "; those rows are left out";
+        }
+        out.push_back({left.channel, std::move(text)});
     }
     return out;
 }
 
 bool CrystalFinder::hasShift() const {
-    return !listsChannels() && channels_.front().transmit != channels_.front().receive;
+    // Any shift keeps the column, one too small to move a double (1e-320) included.
+    return !listsChannels() && settings_.shift != 0;
 }
 
 double CrystalFinder::channel(std::size_t role) const {
@@ -318,9 +463,25 @@ std::vector<std::string> CrystalFinder::needTexts(const CrystalNeed& need,
     }
     out.push_back(FloatToStr(need.multiplier, fs));
     out.push_back(roles_[need.role].title);
-    out.push_back(fixedText(need.crystal, 6, false, fs));
+    out.push_back(neededCrystalText(need, fs));
     if (hasShift()) out.push_back(hertzText(channelOf(need), fs));
     return out;
+}
+
+std::string CrystalFinder::neededCrystalText(const CrystalNeed& need,
+                                             const TFormatSettings& fs) const {
+    // (channel - IF shift) / multiplier from their decimals, rounded once to the hertz; the
+    // binary value, which matches the box, is written only beyond the exact range.
+    const std::optional<Decimal> on = decimalOf(channelOf(need));
+    const std::optional<Decimal> ifShift = decimalOf(roles_[need.role].ifShift);
+    const std::optional<Decimal> multiplier = decimalOf(need.multiplier);
+    if (on && ifShift && multiplier) {
+        if (const std::optional<Decimal> chain = difference(*on, *ifShift)) {
+            if (const std::optional<Int128> n = millionthsOfQuotient(*chain, *multiplier))
+                return millionthsText(*n, fs);
+        }
+    }
+    return fixedText(need.crystal, 6, false, fs);
 }
 
 std::string CrystalFinder::givesText(double crystal, const CrystalNeed& need,

@@ -40,6 +40,10 @@ inline constexpr std::array<double, 2> kFinderIFs = {kIF1, kIF2};
 // makes every crystal match every need.
 inline constexpr double kMaxTolerancePpm = 100000;
 
+// The least channel or crystal the finder takes, 1 Hz: below it nothing oscillates, and the
+// texts to the hertz would show 0.
+inline constexpr double kLeastFinderMHz = 1e-6;
+
 // Inputs the finder cannot answer: a channel at or below 0 MHz, a tolerance that is not a
 // positive number of ppm up to kMaxTolerancePpm. The message is the error box's text.
 class FinderSettingsError : public Error {
@@ -103,11 +107,17 @@ struct CrystalMatch {
                               // minus its channel, kHz
 };
 
-// A channel whose transmitter side lies at or below 0 MHz: its transmitter rows are left
-// out, and the user is told so.
+// Rows left out, and the user told so: a channel whose transmitter side lies below 1 Hz (at
+// or below 0 MHz included) loses its transmitter rows, and a role whose crystal would lie
+// below 1 Hz (at or below 0 for every multiplier, when the IF lies above the channel) loses
+// its rows.
 struct FinderLeftOut {
     std::size_t channel = 0;  // index into CrystalFinder::channels()
-    std::string text;         // "438.6125 MHz: the transmitter would be on -61.3875 MHz, ..."
+    // "438.6125 MHz: the transmitter would be on -61.3875 MHz, at or below 0; its rows are
+    // left out", "5 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left
+    // out", "0.00001 MHz: TX Freq would need a crystal below 1 Hz at x12, x16; those rows
+    // are left out"
+    std::string text;
 };
 
 class CrystalFinder {
@@ -129,8 +139,8 @@ public:
     // roles of a receive-only channel or of one whose transmitter side is at or below 0.
     // Multipliers that are not positive give nothing.
     const std::vector<CrystalNeed>& needs() const { return needs_; }
-    // The channels whose transmitter rows were left out for lying at or below 0 MHz, with
-    // the words that say so (written with `fs`).
+    // The rows left out (FinderLeftOut), channel by channel, with the words that say so
+    // (written with `fs`).
     std::vector<FinderLeftOut> leftOut(const TFormatSettings& fs = FormatSettings) const;
 
     // One channel with a repeater shift: the rows carry the channel each serves, last.
@@ -187,6 +197,13 @@ public:
 
     // The frequency a role gives with a crystal, as the plan writes it with "Show all": the
     // transmitter value rounded before the IF is added, as "Calculate single" does.
+    // The crystal a need asks for, MHz to 1 Hz: (channel - IF shift) / multiplier computed
+    // from the decimals of its inputs (the 15 significant digits the number rules write for
+    // each, which are the texts typed) and rounded once, ties to even. `crystal`, the
+    // binary value the box is matched against, may differ from it in the last bit.
+    std::string neededCrystalText(const CrystalNeed& need,
+                                  const TFormatSettings& fs = FormatSettings) const;
+
     std::string givesText(double crystal, const CrystalNeed& need,
                           const TFormatSettings& fs = FormatSettings) const;
 
@@ -209,7 +226,15 @@ private:
     std::vector<FinderChannel> channels_;
     std::vector<CrystalNeed> needs_;
     std::vector<std::size_t> byCrystal_;  // needs_ indices by ascending crystal
-    std::vector<std::size_t> leftOut_;    // channels whose transmitter side is at or below 0
+    // Rows left out: a channel's transmitter side (kTransmitterSide), or one role, with the
+    // multipliers that put its crystal below 1 Hz (none: at or below 0 for every one).
+    static constexpr std::size_t kTransmitterSide = SIZE_MAX;
+    struct LeftOutRole {
+        std::size_t channel;
+        std::size_t role;
+        std::vector<double> multipliers;
+    };
+    std::vector<LeftOutRole> leftOut_;
     std::vector<CrystalMatch> matches_;
     std::vector<Kept> kept_;
     std::string keptText_;

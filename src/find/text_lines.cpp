@@ -21,11 +21,22 @@ EInOutError ioError(int code) {
     return EInOutError(code, "I/O error " + std::to_string(code));
 }
 
-// Refuses what cannot be a finder file before anything is read from it, as the crystal list
-// does: a stream or a device may never end or may block.
+// What a file that is no regular file is, for the message that refuses it.
+FinderFileError notRegular(mode_t mode) {
+    const char* what = S_ISFIFO(mode)   ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "no file of lines";
+    return FinderFileError(0, std::string("not a regular file but ") + what);
+}
+
+// Refuses what cannot be a finder file before anything is read from it: a stream or a device
+// may never end or may block. The words name what it is (the crystal list's reader says only
+// "I/O error 29"); a directory keeps the error of the crystal list.
 void checkFileKind(mode_t mode) {
     if (S_ISDIR(mode)) throw ioError(EISDIR);
-    if (!S_ISREG(mode)) throw ioError(kNotRegularFileError);
+    if (!S_ISREG(mode)) throw notRegular(mode);
 }
 
 class FdGuard {
@@ -130,7 +141,9 @@ TextLines TextLines::openStream(const std::string& path) {
     struct stat st {};
     if (::fstat(guard.get(), &st) != 0) throw fileError(errno, path);
     if (S_ISDIR(st.st_mode)) throw ioError(EISDIR);
-    if (S_ISBLK(st.st_mode)) throw ioError(kNotRegularFileError);
+    // A terminal is typed into; any other device (/dev/zero) holds no lines to read.
+    if (S_ISBLK(st.st_mode) || (S_ISCHR(st.st_mode) && !::isatty(guard.get())))
+        throw notRegular(st.st_mode);
     TextLines t = fromDescriptor(guard.release(), path);
     t.ownsFd_ = true;
     return t;

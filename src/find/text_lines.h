@@ -35,13 +35,15 @@ std::string finderFileErrorText(std::string_view file, const FinderFileError& e)
 //    Windows-1252, so every byte stays a character;
 //  - lines may be of any length short of the limit (256 MiB for a file, 1 MiB for a stream),
 //    a longer one ends the read with EFBIG ("I/O error 27"), as the crystal list's does.
-// A file is opened read-only after the same checks as a crystal list (a directory is refused
-// with 21, any other file that is not a regular file with 29, the same messages), and read in
-// large blocks, at most the size it had when it was opened.
+// A file is opened read-only after the checks of a crystal list (a directory is refused with
+// EInOutError 21, its message), any other file that is not a regular file with
+// FinderFileError(0, "not a regular file but a FIFO") (a device, a block device, a socket),
+// and read in large blocks, at most the size it had when it was opened.
 class TextLines {
 public:
     explicit TextLines(const std::string& path);
-    // A pipe, FIFO or terminal, read to its end (the command line's `-` and FIFOs).
+    // A pipe, FIFO, socket or terminal, read to its end (the command line's FIFOs); a
+    // directory is refused as above, any other device as not a regular file.
     static TextLines openStream(const std::string& path);
     // An open descriptor, left open at the end (standard input); `name` stands for it.
     static TextLines fromDescriptor(int fd, const std::string& name);

@@ -48,6 +48,10 @@ check file-empty-line-pipe "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "
 printf '36.83333\n12.5\n37.2\nx\n38\n' > "$tmp/bad.txt"
 check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
 check file-missing "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --file "$tmp/missing.txt"
+# A list that cannot be opened prints nothing, not even the titles that would stand above it.
+check file-missing-csv "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --format csv --file "$tmp/missing.txt"
+check file-missing-header "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --header --file "$tmp/missing.txt"
+check file-folder-csv "" "xtalplan-cli: $tmp: I/O error 21." 1 --format csv --file "$tmp"
 check file-no-folder "" "xtalplan-cli: $tmp/nope/l.txt: Invalid file name - $tmp/nope/l.txt." 1 --file "$tmp/nope/l.txt"
 rc=$("$cli" --bogus 1 >/dev/null 2>&1; echo $?); [[ $rc == 2 ]] && echo "ok   usage" || { echo "FAIL usage rc=$rc"; fail=1; }
 rc=$("$cli" >/dev/null 2>&1; echo $?); [[ $rc == 2 ]] && echo "ok   no-args" || { echo "FAIL no-args rc=$rc"; fail=1; }
@@ -253,11 +257,12 @@ check find-442-m12 "12${T}TX Freq${T}36.833333
 12${T}RX 10.7 High${T}37.725000
 12${T}RX 21.4 Low${T}35.050000
 12${T}RX 21.4 High${T}38.616667"$'\n' "" 0 --find 442 -m 12
-# Roles whose crystal would not be positive are left out: 15 MHz lies below both IFs' "low".
+# Roles whose crystal would not be positive are left out, and said so: 15 MHz lies below the
+# 21.4 MHz IF's "low".
 check find-low-target "1${T}TX Freq${T}15.000000
 1${T}RX 10.7 low${T}4.300000
 1${T}RX 10.7 High${T}25.700000
-1${T}RX 21.4 High${T}36.400000"$'\n' "" 0 --find=15 --multiplier=1
+1${T}RX 21.4 High${T}36.400000"$'\n' "xtalplan-cli: warning: 15 MHz: RX 21.4 Low would need a crystal at or below 0; its rows are left out" 0 --find=15 --multiplier=1
 check find-comma "8${T}TX Freq${T}55,250000
 8${T}RX 10.7 low${T}53,912500
 8${T}RX 10.7 High${T}56,587500
@@ -318,13 +323,13 @@ check use-tol-plan "" "xtalplan-cli: --tolerance applies only to --find with --f
 check use-lower-find "" "xtalplan-cli: --lower does not apply to --find"$'\n'"$TRY" 2 --find 442 -l 400
 check use-upper-find "" "xtalplan-cli: --upper does not apply to --find"$'\n'"$TRY" 2 --find 442 -u 500
 check use-all-find "" "xtalplan-cli: --show-all does not apply to --find"$'\n'"$TRY" 2 --find 442 -a
-check use-if-plan "" "xtalplan-cli: --if applies only to --find"$'\n'"$TRY" 2 --if 45 36.8
+check use-if-plan "" "xtalplan-cli: --if applies only to --find and --channels"$'\n'"$TRY" 2 --if 45 36.8
 check use-shift-plan "" "xtalplan-cli: --shift applies only to --find"$'\n'"$TRY" 2 --shift -7.6 --file "$tmp/box.txt"
 check use-header-json "" "xtalplan-cli: --header does not apply to --format json"$'\n'"$TRY" 2 --header --format json 36.8
 check use-header-json-find "" "xtalplan-cli: --header does not apply to --format json"$'\n'"$TRY" 2 --find 442 --format json --header
 # A comma is a decimal separator's business where it is one: 12,5 is one multiplier then.
 check comma-multiplier "36,8${T} N/A ${T} N/A ${T}449,3${T} N/A ${T}438,6"$'\n' "" 0 --decimal-separator , -m 12,5 36,8
-check ctx-list-item "" "xtalplan-cli: --multiplier: '' $MSG" 1 --find 442 -m 9,,12
+check ctx-list-item "" "xtalplan-cli: --multiplier '9,,12' has an empty item; items are separated by ','"$'\n'"$TRY" 2 --find 442 -m 9,,12
 check ctx-if "" "xtalplan-cli: --if: 'x' $MSG" 1 --find 442 --if x
 check ctx-shift "" "xtalplan-cli: --shift: '-7,6' $MSG" 1 --find 442 --shift -7,6
 

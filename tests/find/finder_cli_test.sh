@@ -41,16 +41,46 @@ check repeats-once "12${T}TX Freq${T}12.125000
 12${T}RX 10.7 low${T}11.233333
 12${T}RX 10.7 High${T}13.016667"$'\n' "" 0 --find 145.5 -m 12,12 --if 10.7,10.7
 check shift-past-zero "1${T}RX 10.7 High${T}15.700000${T}5"$'\n' \
-  "xtalplan-cli: warning: 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out" 0 \
+  "xtalplan-cli: warning: 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out
+xtalplan-cli: warning: 5 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left out" 0 \
   --find 5 --shift -10 -m 1 --if 10.7
 printf '5 -10 Low\n145.5 S20\n' > "$tmp/low.txt"
 check list-shift-past-zero "Low${T}5${T}1${T}RX 10.7 High${T}15.700000
 S20${T}145.5${T}1${T}TX Freq${T}145.500000
 S20${T}145.5${T}1${T}RX 10.7 low${T}134.800000
 S20${T}145.5${T}1${T}RX 10.7 High${T}156.200000"$'\n' \
-  "xtalplan-cli: $tmp/low.txt:1: warning: Low 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out" 0 \
+  "xtalplan-cli: $tmp/low.txt:1: warning: Low 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out
+xtalplan-cli: $tmp/low.txt:1: warning: Low 5 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left out" 0 \
   --channels "$tmp/low.txt" -m 1 --if 10.7
 check ceiling-tolerance "" "" 0 --find 145.5 -m 1 --if 10.7 -t 100000 --file "$tmp/box.txt"
+# Nothing below 1 Hz is printed as 0: the shift to 0.1 Hz leaves the transmitter out, a crystal
+# of a third of a hertz is left out with the multipliers it concerns, and any shift keeps the
+# Channel column.
+check shift-to-a-tenth-hertz-needs "12${T}RX 10.7 low${T}11.233333${T}145.5
+12${T}RX 10.7 High${T}13.016667${T}145.5"$'\n' \
+  "xtalplan-cli: warning: 145.5 MHz: the transmitter would be below 1 Hz; its rows are left out" 0 \
+  --find 145.5 --shift -145.4999999 -m 12 --if 10.7
+check crystal-below-hertz "1${T}TX Freq${T}0.000001
+1${T}RX 10.7 High${T}10.700001
+3${T}RX 10.7 High${T}3.566667"$'\n' \
+  "xtalplan-cli: warning: 1E-6 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left out
+xtalplan-cli: warning: 1E-6 MHz: TX Freq would need a crystal below 1 Hz at x3; its row is left out" 0 \
+  --find 0.000001 -m 1,3 --if 10.7
+# Ties at half a hertz go to the even hertz, from the decimals.
+check tiny-shift-keeps-channel "Multiplier${T}Role${T}XTAL Freq${T}Channel
+12${T}TX Freq${T}12.125000${T}145.5
+12${T}RX 10.7 low${T}11.233333${T}145.5
+12${T}RX 10.7 High${T}13.016667${T}145.5"$'\n' "" 0 --find 145.5 --shift 1e-320 -m 12 --if 10.7 --header
+check shift-to-a-tenth-hertz "12${T}RX 10.7 low${T}11.233333${T}145.5
+12${T}RX 10.7 High${T}13.016667${T}145.5"$'\n' \
+  "xtalplan-cli: warning: 145.5 MHz: the transmitter would be below 1 Hz; its rows are left out" 0 \
+  --find 145.5 --shift -145.4999999 -m 12 --if 10.7
+check ties-to-even-tsv "8${T}TX Freq${T}53.876562${T}431.0125
+8${T}RX 10.7 low${T}53.489062${T}438.6125
+8${T}RX 10.7 High${T}56.164062${T}438.6125"$'\n' "" 0 --find 438.6125 --shift -7.6 -m 8 --if 10.7
+check ties-to-even-json '{"multiplier":8,"role":"TX Freq","crystal":53.876562,"channel":431.0125}
+{"multiplier":8,"role":"RX 10.7 low","crystal":53.489062,"channel":438.6125}
+{"multiplier":8,"role":"RX 10.7 High","crystal":56.164062,"channel":438.6125}'$'\n' "" 0 --find 438.6125 --shift -7.6 -m 8 --if 10.7 --format json
 
 # ---- Bad files: status 1, the file, the line and the text --------------------------------------
 printf '16.1667\n# 2 m\n12,x5\n' > "$tmp/bad-box.txt"
@@ -65,7 +95,39 @@ check no-channel "" "xtalplan-cli: $tmp/empty.txt: the list holds no channel." 1
 check channel-list-missing "" "xtalplan-cli: $tmp/none.txt: The specified file was not found." 1 --channels "$tmp/none.txt"
 check box-missing "" "xtalplan-cli: $tmp/none.txt: The specified file was not found." 1 --channels "$tmp/radio.csv" --file "$tmp/none.txt"
 check box-folder "" "xtalplan-cli: $tmp: I/O error 21." 1 --find 145.5 --file "$tmp"
-check overflow "" "xtalplan-cli: --multiplier: Floating point overflow." 1 --find 145.5 -m 1e-320
+
+# Lines read as written, or refused with the file, the line and what is expected.
+printf '145.600 MHz -0.6 TOWN2\n145600 kHz -600 kHz TOWN3\n' > "$tmp/units.txt"
+check list-units "TOWN2${T}145${T}12${T}TX Freq${T}12.083333
+TOWN2${T}145.6${T}12${T}RX 10.7 low${T}11.241667
+TOWN2${T}145.6${T}12${T}RX 10.7 High${T}13.025000
+TOWN3${T}145${T}12${T}TX Freq${T}12.083333
+TOWN3${T}145.6${T}12${T}RX 10.7 low${T}11.241667
+TOWN3${T}145.6${T}12${T}RX 10.7 High${T}13.025000"$'\n' "" 0 --channels "$tmp/units.txt" -m 12 --if 10.7
+printf '145.6 0.6 TOWN3\n' > "$tmp/unsigned.txt"
+check list-unsigned-shift "" "xtalplan-cli: $tmp/unsigned.txt:1: '0.6' needs a sign: +0.6 or -0.6." 1 --channels "$tmp/unsigned.txt"
+printf '145.5\n145.6 TOWN4 -0.6\n' > "$tmp/late-shift.txt"
+check list-shift-after-name "" "xtalplan-cli: $tmp/late-shift.txt:2: '-0.6' is a number in the name: a line is FREQ [SHIFT] [NAME], the shift right after the channel and no number in the name." 1 --channels "$tmp/late-shift.txt"
+printf 'Location,Name,Frequency,Offset\n0,A,145.6,0.6\n' > "$tmp/no-duplex.csv"
+check csv-offset-without-duplex "" "xtalplan-cli: $tmp/no-duplex.csv:1: the CHIRP header has an Offset column but no Duplex column." 1 --channels "$tmp/no-duplex.csv"
+printf 'Name,Frequency,Duplex,Offset,Frequency\nA,145.6,,0,433\n' > "$tmp/twice.csv"
+check csv-repeated-column "" "xtalplan-cli: $tmp/twice.csv:1: the CHIRP header has the Frequency column twice." 1 --channels "$tmp/twice.csv"
+printf '12125000 Hz\n7125 k\n' > "$tmp/k.txt"
+check box-unknown-unit "" "xtalplan-cli: $tmp/k.txt:2: '7125 k': unknown unit 'k'; the units are MHz, kHz, Hz, GHz, Mc and kc, and a label starting with a word goes after one." 1 --find 145.5 --file "$tmp/k.txt"
+check box-two-numbers "" "xtalplan-cli: -:1: '12 125 kHz': two numbers before the unit; write one." 1 --find 145.5 --file - <<< "12 125 kHz"
+check box-zero "" "xtalplan-cli: -:1: '0 kc' is not a crystal frequency of 1 Hz or more." 1 --find 145.5 --file - <<< "0 kc"
+check box-units "7125 kcs${T}24${T}TX Freq${T}171${T}0.000${T}0.00${T}FT-243
+7125 kc/s${T}24${T}TX Freq${T}171${T}0.000${T}0.00${T}
+7125 kc.${T}24${T}TX Freq${T}171${T}0.000${T}0.00${T}
+7125 kc${T}24${T}TX Freq${T}171${T}0.000${T}0.00${T}FT-243
+0.007125 GHz${T}24${T}TX Freq${T}171${T}0.000${T}0.00${T}"$'\n' "" 0 \
+  --find 171 -m 24 --if 10.7 --file - <<< $'7125 kcs FT-243\n7125 kc/s\n7125 kc.\n7125 kc, FT-243\n0.007125 GHz'
+
+# A named file that is no regular file is refused by name; a FIFO and standard input stay streams.
+check box-device "" "xtalplan-cli: /dev/zero: not a regular file but a device." 1 --find 145.5 --file /dev/zero
+mkfifo "$tmp/fifo"
+(printf '12.125\n' > "$tmp/fifo" &)
+check box-fifo "12.125${T}12${T}TX Freq${T}145.5${T}0.000${T}0.00${T}"$'\n' "" 0 --find 145.5 -m 12 --if 10.7 --file "$tmp/fifo"
 
 # ---- Usage errors: status 2 -------------------------------------------------------------------
 check find-and-channels "" "xtalplan-cli: give --find or --channels, not both"$'\n'"$TRY" 2 --find 145.5 --channels "$tmp/radio.csv"
@@ -76,6 +138,18 @@ check channels-tolerance "" "xtalplan-cli: --tolerance applies only to --channel
 check both-stdin "" "xtalplan-cli: --channels and --file cannot both read standard input"$'\n'"$TRY" 2 --channels - --file -
 check channel-zero "" "xtalplan-cli: --find takes a channel above 0 MHz"$'\n'"$TRY" 2 --find 0
 check channel-negative "" "xtalplan-cli: --find takes a channel above 0 MHz"$'\n'"$TRY" 2 --find -145.5
+check channel-below-hertz "" "xtalplan-cli: --find takes a channel of 1 Hz or more"$'\n'"$TRY" 2 --find 1e-320
+check multiplier-not-whole "" "xtalplan-cli: --multiplier takes whole numbers, not '1e-320'"$'\n'"$TRY" 2 --find 145.5 -m 1e-320
+check multiplier-comma "" "xtalplan-cli: --multiplier takes whole numbers, not '9,12', and with ',' as the decimal separator list items are separated by ';'"$'\n'"$TRY" 2 --decimal-separator , --find 145,5 -m 9,12
+check multiplier-semicolons "9${T}TX Freq${T}16,166667
+9${T}RX 10.7 low${T}14,977778
+9${T}RX 10.7 High${T}17,355556
+12${T}TX Freq${T}12,125000
+12${T}RX 10.7 low${T}11,233333
+12${T}RX 10.7 High${T}13,016667"$'\n' "" 0 --decimal-separator , --find 145,5 -m '9;12' --if 10,7
+check multiplier-empty-item "" "xtalplan-cli: --multiplier '1,,2' has an empty item; items are separated by ','"$'\n'"$TRY" 2 --find 145.5 -m 1,,2
+check if-empty-item "" "xtalplan-cli: --if '10,7;;21,4' has an empty item; items are separated by ';'"$'\n'"$TRY" 2 --decimal-separator , --find 145,5 --if '10,7;;21,4'
+check if-without-finder "" "xtalplan-cli: --if applies only to --find and --channels"$'\n'"$TRY" 2 --if 10.7 36.8
 check above-ceiling "" "xtalplan-cli: --tolerance takes at most 100000 ppm"$'\n'"$TRY" 2 --find 145.5 -t 100001 --file "$tmp/box.txt"
 
 exit $fail

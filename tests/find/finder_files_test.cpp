@@ -116,8 +116,28 @@ TEST(CrystalBox, LinesAsHamsWriteThem) {
         {"12.5 Mc\tred can\tx12", kStop, K::Crystal, 12.5, "12.5 Mc", "red can x12", "12.5"},
         // A label may start with a digit or a word that is no unit.
         {"36.8 2 m", kStop, K::Crystal, 36.8, "36.8", "2 m", "36.8"},
-        {"36.8 kcal", kStop, K::Crystal, 36.8, "36.8", "kcal", "36.8"},
+        {"36.83333 FT-243", kStop, K::Crystal, 36.83333, "36.83333", "FT-243", "36.83333"},
+        {"36.8 x9 spare", kStop, K::Crystal, 36.8, "36.8", "x9 spare", "36.8"},
+        {"12.0417 MHz spare, marked", kStop, K::Crystal, 12.0417, "12.0417 MHz", "spare, marked",
+         "12.0417"},
         {"1e1 MHz", kStop, K::Crystal, 10, "1e1 MHz", "", "1e1"},
+        // The units as hams write them: a plural, per second, an abbreviation's full stop, a
+        // comma before the label, gigahertz.
+        {"7125 kcs FT-243", kStop, K::Crystal, 7.125, "7125 kcs", "FT-243", "7.125"},
+        {"7125 kc/s", kStop, K::Crystal, 7.125, "7125 kc/s", "", "7.125"},
+        {"7125 KC/S", kStop, K::Crystal, 7.125, "7125 KC/S", "", "7.125"},
+        {"7125 kc.", kStop, K::Crystal, 7.125, "7125 kc.", "", "7.125"},
+        {"7125 kc, FT-243", kStop, K::Crystal, 7.125, "7125 kc", "FT-243", "7.125"},
+        {"7125 kc,FT-243", kStop, K::Crystal, 7.125, "7125 kc", "FT-243", "7.125"},
+        {"7125kc,FT-243", kStop, K::Crystal, 7.125, "7125 kc", "FT-243", "7.125"},
+        {"7125 kcs. spare", kStop, K::Crystal, 7.125, "7125 kcs.", "spare", "7.125"},
+        {"12.5 Mcs", kStop, K::Crystal, 12.5, "12.5 Mcs", "", "12.5"},
+        {"12.5 mc/s", kStop, K::Crystal, 12.5, "12.5 mc/s", "", "12.5"},
+        {"0.012125 GHz", kStop, K::Crystal, 12.125, "0.012125 GHz", "", "12.125"},
+        {"0,012125GHZ x1", kComma, K::Crystal, 12.125, "0,012125 GHZ", "x1", "12,125"},
+        {"12125000 hz", kStop, K::Crystal, 12.125, "12125000 hz", "", "12.125"},
+        {"1 Hz", kStop, K::Crystal, 1e-6, "1 Hz", "", "1E-6"},
+        {"0.000001", kStop, K::Crystal, 1e-6, "0.000001", "", "0.000001"},
         {"# crystals from the 2 m rig", kStop, K::Comment, 0, "", "", ""},
         {"   # indented", kStop, K::Comment, 0, "", "", ""},
         {"", kStop, K::Blank, 0, "", "", ""},
@@ -140,17 +160,39 @@ TEST(CrystalBox, ABadLineIsNamedWithItsNumber) {
     struct Case {
         const char* line;
         const TFormatSettings& fs;
-        const char* message;
+        std::string message;
     };
+    const std::string kUnits =
+        "the units are MHz, kHz, Hz, GHz, Mc and kc, and a label starting with a word goes "
+        "after one";
     const Case cases[] = {
         {"12,x5", kStop, "'12,x5' is not a crystal frequency"},
         {" 12,x5 ", kComma, "'12,x5' is not a crystal frequency"},
         {"16,1667 MHz", kStop, "'16,1667 MHz' is not a crystal frequency"},  // other separator
         {"36.83333.1", kStop, "'36.83333.1' is not a crystal frequency"},
-        {"36.8MHzx", kStop, "'36.8MHzx' is not a crystal frequency"},
+        {"36.8x9", kStop, "'36.8x9' is not a crystal frequency"},
         {"FT-243 7125 kc", kStop, "'FT-243 7125 kc' is not a crystal frequency"},
         {"-", kStop, "'-' is not a crystal frequency"},
         {"1e400", kStop, "Floating point overflow"},
+        // A word of letters where the unit goes is a unit, or a mistake: never a label.
+        {"7125 k", kStop, "'7125 k': unknown unit 'k'; " + kUnits},
+        {"12125000 h", kStop, "'12125000 h': unknown unit 'h'; " + kUnits},
+        {"36.8MHzx", kStop, "'36.8MHzx': unknown unit 'MHzx'; " + kUnits},
+        {"7125 kHzz FT-243", kStop, "'7125 kHzz FT-243': unknown unit 'kHzz'; " + kUnits},
+        {"12.0417 spare, marked", kStop,
+         "'12.0417 spare, marked': unknown unit 'spare,'; " + kUnits},
+        {"36.8 s", kStop, "'36.8 s': unknown unit 's'; " + kUnits},
+        // Two numbers before the unit were meant as one, with a blank for thousands.
+        {"12 125 kHz", kStop, "'12 125 kHz': two numbers before the unit; write one"},
+        {"12 125kc FT-243", kStop, "'12 125kc FT-243': two numbers before the unit; write one"},
+        {"12,5 125 MHz", kComma, "'12,5 125 MHz': two numbers before the unit; write one"},
+        // Below 1 Hz nothing oscillates.
+        {"0 kc", kStop, "'0 kc' is not a crystal frequency of 1 Hz or more"},
+        {"-7125 kc", kStop, "'-7125 kc' is not a crystal frequency of 1 Hz or more"},
+        {"1e-320", kStop, "'1e-320' is not a crystal frequency of 1 Hz or more"},
+        {"0.9 Hz", kStop, "'0.9 Hz' is not a crystal frequency of 1 Hz or more"},
+        {"0.0000009", kStop, "'0.0000009' is not a crystal frequency of 1 Hz or more"},
+        {"-0", kStop, "'-0' is not a crystal frequency of 1 Hz or more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -161,7 +203,7 @@ TEST(CrystalBox, ABadLineIsNamedWithItsNumber) {
         } catch (const FinderFileError& e) {
             EXPECT_EQ(e.message(), c.message);
             EXPECT_EQ(e.lineNo, 3);
-            EXPECT_EQ(finderFileErrorText("box.txt", e), std::string("box.txt:3: ") + c.message);
+            EXPECT_EQ(finderFileErrorText("box.txt", e), "box.txt:3: " + c.message);
         }
     }
 }
@@ -279,6 +321,23 @@ TEST(ChannelList, PlainLines) {
                                  }));
     EXPECT_EQ(channelRows("438,650 -7,6 Town\n", kComma),
               (std::vector<ChannelRow>{{"Town", "438.65", "431.05", 1}}));
+    // A unit after the channel or the shift, as in a box; a name's words may hold digits
+    // and may be words a box would take for units.
+    EXPECT_EQ(channelRows("145.600 MHz -0.6 TOWN2\n"
+                          "145600 kHz -600 kHz TOWN3\n"
+                          "0.4386125GHz -7.6MHz Town RPT\n"
+                          "145.5 Mc S20 2m\n"
+                          "145.5 k\n"),
+              (std::vector<ChannelRow>{
+                  {"TOWN2", "145.6", "145", 1},
+                  {"TOWN3", "145.6", "145", 2},
+                  {"Town RPT", "438.6125", "431.0125", 3},
+                  {"S20 2m", "145.5", "145.5", 4},
+                  {"k", "145.5", "145.5", 5},
+              }));
+    // Under a comma, "10.7" is no number: a name may hold it.
+    EXPECT_EQ(channelRows("145,5 10.7 IF\n", kComma),
+              (std::vector<ChannelRow>{{"10.7 IF", "145.5", "145.5", 1}}));
 }
 
 TEST(ChannelList, BadLinesAndEmptyLists) {
@@ -286,6 +345,7 @@ TEST(ChannelList, BadLinesAndEmptyLists) {
         const char* what;
         std::string bytes;
         const char* error;  // finderFileErrorText("ch.txt", ...)
+        const TFormatSettings* fs = &kStop;
     };
     const std::string h = kChirpHeader;
     const Case cases[] = {
@@ -304,6 +364,33 @@ TEST(ChannelList, BadLinesAndEmptyLists) {
          "ch.txt:2: '438.x65 -7.6 A' is not a channel"},
         {"plain shift", "438.65 -7.6x A\n", "ch.txt:1: '438.65 -7.6x A' is not a channel"},
         {"a channel at 0", "0 X\n", "ch.txt:1: '0 X' is not a channel above 0 MHz"},
+        {"a channel below 1 Hz", "1e-320 X\n", "ch.txt:1: '1e-320 X' is a channel below 1 Hz"},
+        {"a channel of 0.5 Hz", "0.5 Hz\n", "ch.txt:1: '0.5 Hz' is a channel below 1 Hz"},
+        {"a shift without its sign", "145.5\n145.6 0.6 TOWN3\n",
+         "ch.txt:2: '0.6' needs a sign: +0.6 or -0.6"},
+        {"a shift without its sign, with a unit", "145.6 600 kHz TOWN3\n",
+         "ch.txt:1: '600' needs a sign: +600 or -600"},
+        {"a shift without its sign, comma", "145,6 0,6 TOWN3\n",
+         "ch.txt:1: '0,6' needs a sign: +0,6 or -0,6", &kComma},
+        {"a shift after the name", "145.6 TOWN4 -0.6\n",
+         "ch.txt:1: '-0.6' is a number in the name: a line is FREQ [SHIFT] [NAME], the shift "
+         "right after the channel and no number in the name"},
+        {"a number in the name", "145.6 -0.6 Ch 3\n",
+         "ch.txt:1: '3' is a number in the name: a line is FREQ [SHIFT] [NAME], the shift right "
+         "after the channel and no number in the name"},
+        {"a number with a unit in the name", "145.6 TOWN 600kHz\n",
+         "ch.txt:1: '600kHz' is a number in the name: a line is FREQ [SHIFT] [NAME], the shift "
+         "right after the channel and no number in the name"},
+        {"CSV Offset without Duplex", "Location,Name,Frequency,Offset\n0,A,145.6,0.6\n",
+         "ch.txt:1: the CHIRP header has an Offset column but no Duplex column"},
+        {"CSV Duplex without Offset", "Location,Name,Frequency,Duplex\n0,A,145.6,-\n",
+         "ch.txt:1: the CHIRP header has a Duplex column but no Offset column"},
+        {"CSV Frequency twice", "Name,Frequency,Duplex,Offset,frequency\nA,145.6,,0,433\n",
+         "ch.txt:1: the CHIRP header has the Frequency column twice"},
+        {"CSV Duplex twice", "Name,Frequency,Duplex,Offset,Duplex\nA,145.6,,0,-\n",
+         "ch.txt:1: the CHIRP header has the Duplex column twice"},
+        {"CSV header at fault before a bad row", "Frequency,Offset\nabc,0\n",
+         "ch.txt:1: the CHIRP header has an Offset column but no Duplex column"},
         {"a channel below 0", h + "0,A,-438.6125,,0\n",
          "ch.txt:2: '-438.6125' is not a channel above 0 MHz"},
         {"comments only", "# nothing yet\n\n", "ch.txt: the list holds no channel"},
@@ -313,7 +400,7 @@ TEST(ChannelList, BadLinesAndEmptyLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            channelRows(c.bytes);
+            channelRows(c.bytes, *c.fs);
             ADD_FAILURE() << "read";
         } catch (const FinderFileError& e) {
             EXPECT_EQ(finderFileErrorText("ch.txt", e), c.error);
@@ -406,9 +493,23 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
         {"channel 0", oneChannel(0, 0, {12}), "The channel must be above 0 MHz", 0, ""},
         {"channel below 0", oneChannel(-5, 0, {12}), "The channel must be above 0 MHz", 0, ""},
         {"a shift past 0", oneChannel(5, -10, {1}), "", 2,
-         "5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out"},
-        {"a shift to exactly 0", oneChannel(7.6, -7.6, {1}), "", 2,
+         "5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out\n"
+         "5 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left out\n"
+         "5 MHz: RX 21.4 Low would need a crystal at or below 0; its rows are left out"},
+        {"a shift to exactly 0", oneChannel(7.6, -7.6, {1}, {}), "", 0,
          "7.6 MHz: the transmitter would be on 0 MHz, at or below 0; its rows are left out"},
+        {"a shift to below 1 Hz", oneChannel(145.5, -145.4999999, {12}, {}), "", 0,
+         "145.5 MHz: the transmitter would be below 1 Hz; its rows are left out"},
+        {"an IF above the channel", oneChannel(15, 0, {1, 3}, {kIF2}), "", 4,
+         "15 MHz: RX 21.4 Low would need a crystal at or below 0; its rows are left out"},
+        {"a crystal below 1 Hz", oneChannel(0.000001, 0, {1, 2, 3}, {}), "", 1,
+         "1E-6 MHz: TX Freq would need a crystal below 1 Hz at x2, x3; those rows are "
+         "left out"},
+        {"a crystal of 1 Hz", oneChannel(0.000012, 0, {12}, {}), "", 1, ""},
+        {"a channel below 1 Hz", oneChannel(1e-320, 0, {12}), "The channel must be 1 Hz or more", 0,
+         ""},
+        {"a channel of 0.9 Hz", oneChannel(0.0000009, 0, {12}), "The channel must be 1 Hz or more",
+         0, ""},
         {"the tolerance ceiling", oneChannel(442, 0, {12}, {kIF1}, 100000), "", 3, ""},
         {"above the ceiling", oneChannel(442, 0, {12}, {kIF1}, 100000.001),
          "The tolerance must be at most 100000 ppm", 0, ""},
@@ -421,8 +522,9 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
             const CrystalFinder f(c.settings);
             EXPECT_STREQ(c.error, "");
             EXPECT_EQ(f.needs().size(), c.needs);
-            const auto left = f.leftOut();
-            EXPECT_EQ(left.empty() ? std::string() : left[0].text, c.leftOut);
+            std::string left;
+            for (const FinderLeftOut& l : f.leftOut()) left += (left.empty() ? "" : "\n") + l.text;
+            EXPECT_EQ(left, c.leftOut);
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), c.error);
         }
@@ -432,11 +534,14 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
     FinderSettings s = oneChannel(0, 0, {1}, {kIF1});
     s.channels = {shiftedChannel(438.6125, -7.6, "Town"), shiftedChannel(5, -10, "Low")};
     const CrystalFinder f(s);
-    ASSERT_EQ(f.leftOut().size(), 1u);
+    ASSERT_EQ(f.leftOut().size(), 2u);
     EXPECT_EQ(f.leftOut()[0].channel, 1u);
+    EXPECT_EQ(f.leftOut()[1].channel, 1u);
     EXPECT_EQ(
         f.leftOut(kComma)[0].text,
         "Low 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are left out");
+    EXPECT_EQ(f.leftOut(kComma)[1].text,
+              "Low 5 MHz: RX 10.7 low would need a crystal at or below 0; its rows are left out");
 }
 
 // A match refers to its crystal: the crystal's text and label are kept once, trimmed, however
@@ -445,7 +550,7 @@ TEST(FinderBounds, RefusedOrLeftOutWithWordsThatSayWhy) {
 TEST(FinderBounds, CrystalsAreKeptOnceAndNothingOverflows) {
     CrystalFinder f(oneChannel(100, 0, {1, 2}, {4}, kMaxTolerancePpm));
     const std::string blanks(1 << 20, ' ');
-    const std::string label = "a label" + std::string(1000, '!');
+    const std::string label = "x1 label" + std::string(1000, '!');
     const std::string box = "50" + blanks + label + blanks + "\n" + "7" + blanks + "\n";
     const auto rows = searchBox(f, box);
     ASSERT_EQ(rows.size(), 3u);  // x2: 50, 48 and 52 MHz, the same crystal three times

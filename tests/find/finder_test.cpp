@@ -175,6 +175,96 @@ TEST(FixedText, RoundsTiesToEvenAndWritesTheSeparator) {
     }
 }
 
+// A needed crystal at an exact half hertz rounds by its decimal, to the even hertz, whatever
+// the binary value of the channel, the IF and the quotient happen to be; any shift, however
+// small, keeps the channel column.
+TEST(CrystalFinder, NeededCrystalsAtTiesRoundToEven) {
+    struct Case {
+        const char* channel;
+        const char* shift;
+        double multiplier;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"438.6125",
+         "-7.6",
+         8,
+         {"8 TX Freq=53.876562@431.0125", "8 RX 10.7 low=53.489062@438.6125",
+          "8 RX 10.7 High=56.164062@438.6125", "8 RX 21.4 Low=52.151562@438.6125",
+          "8 RX 21.4 High=57.501562@438.6125"}},
+        // A tie after an odd digit goes up.
+        {"145.000007",
+         "0",
+         2,
+         {"2 TX Freq=72.500004", "2 RX 10.7 low=67.150004", "2 RX 10.7 High=77.850004",
+          "2 RX 21.4 Low=61.800004", "2 RX 21.4 High=83.200004"}},
+        {"1e-320", "0", 1, {}},  // refused below, not printed as 0
+        {"145.5",
+         "1e-320",
+         1,
+         {"1 TX Freq=145.500000@145.5", "1 RX 10.7 low=134.800000@145.5",
+          "1 RX 10.7 High=156.200000@145.5", "1 RX 21.4 Low=124.100000@145.5",
+          "1 RX 21.4 High=166.900000@145.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const double channel = readDouble(c.channel, TFormatSettings{});
+        const double shift = readDouble(c.shift, TFormatSettings{});
+        if (c.rows.empty()) {
+            EXPECT_THROW(CrystalFinder(settingsFor(channel, {c.multiplier}, shift)),
+                         FinderSettingsError);
+            continue;
+        }
+        EXPECT_EQ(needRows(CrystalFinder(settingsFor(channel, {c.multiplier}, shift))), c.rows);
+    }
+}
+
+// Every channel of a 6.25 kHz raster over 70 cm and 2 m, with a repeater shift, every
+// multiplier of the chains and both IFs: the needed crystal's text is the exact quotient of
+// the decimals rounded to the hertz with ties to even, here computed in integers of 10 Hz.
+TEST(CrystalFinder, NeededCrystalsAreExactDecimalQuotients) {
+    const TFormatSettings stop;
+    int ties = 0, checked = 0, binaryWrong = 0;
+    struct Band {
+        long long base;   // in 10 Hz
+        long long steps;  // of 6.25 kHz
+    };
+    for (const Band band : {Band{43000000LL, 3200}, Band{14400000LL, 640}}) {
+        const long long base = band.base;
+        for (long long n = 0; n < band.steps; ++n) {
+            const long long units = base + n * 625;  // 6.25 kHz steps
+            const std::string text = std::to_string(units / 100000) + "." +
+                                     std::to_string(100000 + units % 100000).substr(1);
+            const long long shiftUnits = base > 30000000 ? -760000 : -60000;
+            FinderSettings s =
+                settingsFor(readDouble(text, stop), {}, base > 30000000 ? -7.6 : -0.6);
+            s.multipliers.assign(kFinderMultipliers.begin(), kFinderMultipliers.end());
+            const CrystalFinder f(s);
+            for (const CrystalNeed& need : f.needs()) {
+                const FinderRole& role = f.roles()[need.role];
+                const long long on = role.transmitter ? units + shiftUnits : units;
+                const long long ifUnits = std::llround(role.ifShift * 100000);
+                const long long chain = (on - ifUnits) * 10;  // in hertz x multiplier
+                const auto m = static_cast<long long>(need.multiplier);
+                long long q = chain / m;
+                const long long r = chain % m;
+                if (2 * r == m) ++ties;
+                if (2 * r > m || (2 * r == m && q % 2 != 0)) ++q;
+                const std::string want = std::to_string(q / 1000000) + "." +
+                                         std::to_string(1000000 + q % 1000000).substr(1);
+                ASSERT_EQ(f.needTexts(need, stop)[2], want)
+                    << text << " x" << m << " " << role.title;
+                if (fixedText(need.crystal, 6, false, stop) != want) ++binaryWrong;
+                ++checked;
+            }
+        }
+    }
+    // The sweep meets ties, and the binary value rounded would get some of them wrong.
+    EXPECT_GT(ties, 1000);
+    EXPECT_GT(binaryWrong, 0);
+    EXPECT_GT(checked, 200000);
+}
+
 TEST(NumberList, SplitsOnCommasOrOnSemicolonsWhereTheCommaIsTheSeparator) {
     TFormatSettings stop, comma;
     comma.setDecimalSeparator(U',');

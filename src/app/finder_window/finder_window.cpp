@@ -580,8 +580,8 @@ static void runSearch(FinderSearchJob& job) {
         a.finder.emplace(std::move(job.settings));
     }
     if (job.fromList) {
-        TextLines box(job.path);  // files only: a pipe or a device is no crystal box
         try {
+            TextLines box(job.path);  // files only: a pipe or a device is no crystal box
             searchCrystalBox(*a.finder, box, a.fs, job.cancel, job.outcome, &job.progress);
         } catch (const FinderFileError& e) {
             throw Error(finderFileErrorText(job.shownSource.toStdString(), e));

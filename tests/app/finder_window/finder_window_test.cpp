@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -377,6 +378,8 @@ private slots:
         const QStringList needs = tableLines(w.needsTable);
         const QStringList matches = tableLines(w.matchesTable);
         QCOMPARE(matches.size(), 1);
+        writeFile(dir_.filePath("unit.txt"), "7125 kc\n7125 k\n");
+        QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath("fifo")).constData(), 0600), 0);
 
         struct Case {
             const char* file;
@@ -384,6 +387,10 @@ private slots:
         } cases[] = {
             {"bad.txt", "bad.txt:3: 'abc' is not a crystal frequency."},
             {"missing.txt", "The specified file was not found."},
+            {"unit.txt",
+             "unit.txt:2: '7125 k': unknown unit 'k'; the units are MHz, kHz, Hz, GHz, Mc and "
+             "kc, and a label starting with a word goes after one."},
+            {"fifo", "fifo: not a regular file but a FIFO."},
             {"no/such/folder.txt",
              "Invalid file name - " + dir_.filePath("no/such/folder.txt") + "."},
         };
@@ -886,6 +893,8 @@ private slots:
         writeFile(dir_.filePath("bad-radio.txt"), "145.5 S20\n438.6125 -7,6 Town RPT\n");
         writeFile(dir_.filePath("no-channel.txt"), "# nothing yet\n\n");
         writeFile(dir_.filePath("bad-box.txt"), "16.1667\n# 2 m\n12,x5\n");
+        if (!QFileInfo::exists(dir_.filePath("fifo")))
+            QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath("fifo")).constData(), 0600), 0);
         struct Case {
             const char* channels;
             const char* box;
@@ -894,6 +903,7 @@ private slots:
             {"bad-radio.txt", "", "bad-radio.txt:2: '438.6125 -7,6 Town RPT' is not a channel."},
             {"no-channel.txt", "", "no-channel.txt: the list holds no channel."},
             {"missing.csv", "", "missing.csv: The specified file was not found."},
+            {"fifo", "", "fifo: not a regular file but a FIFO."},
             {"radio.txt", "bad-box.txt", "bad-box.txt:3: '12,x5' is not a crystal frequency."},
         };
         for (const Case& c : cases) {
@@ -947,7 +957,8 @@ private slots:
                  cliLines({"--find", "5", "--shift", "-10", "-m", "1", "--if", "10.7"}));
         QVERIFY2(w.statusLabel->text().endsWith(QStringLiteral(
                      " 5 MHz: the transmitter would be on -5 MHz, at or below 0; its rows are "
-                     "left out.")),
+                     "left out. 5 MHz: RX 10.7 low would need a crystal at or below 0; its rows "
+                     "are left out.")),
                  qPrintable(w.statusLabel->text()));
     }
 
@@ -994,8 +1005,8 @@ private slots:
         FinderWindow& w = openFinder(f);
         QByteArray text;
         for (int i = 0; i < 2000; ++i) text += "16.1667 x9\n";
-        text += "16.1667 the one crystal far down the box with a long label\n";
-        text += "16.1667 " + QByteArray(1 << 20, 'w') + "\n";
+        text += "16.1667 MHz the one crystal far down the box with a long label\n";
+        text += "16.1667 MHz " + QByteArray(1 << 20, 'w') + "\n";
         writeFile(dir_.filePath("long.txt"), text);
         setInputs(w, "145.5", "0", {"9"}, "", "50", dir_.filePath("long.txt"));
         QVERIFY(findAndWait(w));
