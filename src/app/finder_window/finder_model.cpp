@@ -8,9 +8,9 @@
 
 namespace xtal {
 
-void FinderAnswer::findWidestTexts() {
-    widestNeeds = needRows().widestTexts(fs);
-    widestMatches = matchRows().widestTexts(fs);
+void FinderAnswer::findWidestTexts(const std::atomic<bool>* cancel) {
+    widestNeeds = needRows().widestTexts(fs, cancel);
+    widestMatches = matchRows().widestTexts(fs, cancel);
 }
 
 FinderRowsModel::FinderRowsModel(Kind kind, QObject* parent)

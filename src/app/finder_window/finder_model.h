@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,8 +35,9 @@ struct FinderAnswer {
 
     FinderRows needRows() const { return FinderRows(*finder); }
     FinderRows matchRows() const { return FinderRows(*finder, matches); }
-    // Both widest texts, from every row: work in proportion to the rows.
-    void findWidestTexts();
+    // Both widest texts, from every row: work in proportion to the rows. A set `cancel` flag
+    // ends it with Cancelled.
+    void findWidestTexts(const std::atomic<bool>* cancel = nullptr);
 };
 
 class FinderRowsModel : public QAbstractTableModel {
