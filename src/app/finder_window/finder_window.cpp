@@ -665,6 +665,7 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
         QMetaObject::invokeMethod(
             this, [this, job] { searchDone(job); }, Qt::QueuedConnection);
         job.reset();  // a search called off is freed here, not on the window's thread
+        giveFreedMemoryBack();
         ended->store(true, std::memory_order_release);
     });
 }
@@ -747,8 +748,20 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     const std::shared_ptr<const FinderAnswer> answer = std::move(job->answer);
     const CrystalFinder& finder = *answer->finder;
     const std::string tolerance = FloatToStr(finder.settings().tolerancePpm, answer->fs);
+    std::shared_ptr<const FinderAnswer> shownBefore = needsModel_->answer();
     needsModel_->setAnswer(answer);
     matchesModel_->setAnswer(answer);
+    // The tables shown before may hold millions of rows: they are freed, and the memory
+    // given back, off the window's thread.
+    if (shownBefore) {
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        stopped_.letGo(std::thread([before = std::move(shownBefore), ended]() mutable {
+                           before.reset();
+                           giveFreedMemoryBack();
+                           ended->store(true, std::memory_order_release);
+                       }),
+                       ended);
+    }
     fitNeedsPane();
     enableButtons();
     const bool channelList = finder.listsChannels();

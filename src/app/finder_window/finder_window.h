@@ -105,7 +105,7 @@ public:
     // let go of and ends on its own within moments.
     void cancel();
     bool searching() const { return job_ != nullptr; }
-    // Threads of searches called off that have not ended yet (for the tests).
+    // Threads of searches called off, or freeing tables let go, that have not ended yet.
     std::size_t stoppingSearches() {
         stopped_.joinEnded();
         return stopped_.count();
@@ -185,7 +185,7 @@ private:
     std::shared_ptr<FinderSearchJob> job_;  // the search running, if any
     std::thread worker_;
     std::shared_ptr<std::atomic<bool>> workerEnded_;
-    LetGoThreads stopped_;  // workers of searches called off, ending on their own
+    LetGoThreads stopped_;  // searches called off and tables let go, ending on their own
     std::shared_ptr<FinderSaveJob> saveJob_;  // the save running, if any
     std::thread saver_;
     QTimer* progressTimer_;
