@@ -419,7 +419,7 @@ BENCHMARK(BM_MillionChannels)
 // 200 MB of blanks; 2 searching a box of 2,800,000 crystals at the ceiling tolerance (about
 // 10 million matches, sorted at the end); 3 filling the tables of that search, closed at
 // the first step of rows. The figures: the longest hold of the event loop from Esc until the
-// search's thread has ended, and the time it took to end.
+// search's thread has ended (for 3, the half second after Esc), and the time it took to end.
 void BM_CloseDuringPhase(benchmark::State& state) {
     const int phase = static_cast<int>(state.range(0));
     QTemporaryDir dir;
@@ -465,11 +465,9 @@ void BM_CloseDuringPhase(benchmark::State& state) {
         QTest::keyClick(t.w->toleranceEdit, Qt::Key_Return);
         while (t.w->isVisible()) QTest::qWait(1);
         QObject::disconnect(filling);
-        while (t.w->stoppingSearches() > 0 || t.w->searching() ||
-               !t.w->matchesTable->rows()->filled())
-            QTest::qWait(1);
+        while (t.w->stoppingSearches() > 0 || t.w->searching()) QTest::qWait(1);
         endMs = std::max(endMs, double(ended.nsecsElapsed()) / 1e6);
-        QTest::qWait(50);
+        QTest::qWait(phase == 3 ? 500 : 50);  // the rows still to come wait while closed
         longest = std::max(longest, watch->longestMs());
         longestCpu = std::max(longestCpu, watch->longestEventCpuMs());
     }

@@ -465,7 +465,16 @@ void FinderWindow::keyPressEvent(QKeyEvent* event) {
 
 void FinderWindow::closeEvent(QCloseEvent* event) {
     stopWorker();  // a closed window searches nothing; the tables stay for the next time
+    // Tables still taking their rows go on when the window is shown again.
+    needsModel_->setPaused(true);
+    matchesModel_->setPaused(true);
     QWidget::closeEvent(event);
+}
+
+void FinderWindow::showEvent(QShowEvent* event) {
+    needsModel_->setPaused(false);
+    matchesModel_->setPaused(false);
+    QWidget::showEvent(event);
 }
 
 void FinderWindow::chooseList() {

@@ -178,8 +178,8 @@ private slots:
         FinderWindow::channelsDialogHook = nullptr;
     }
 
-    // Esc while the tables take their rows step by step: the window goes at once, the
-    // tables still fill, and the next search replaces them.
+    // Esc while the tables take their rows step by step: the window goes at once, the rows
+    // still to come wait while it is closed, and the tables fill once it is shown again.
     void closingWhileTheTablesFill() {
         QWidget owner;
         auto* w = new FinderWindow(&owner, std::make_unique<StubHost>());
@@ -200,10 +200,14 @@ private slots:
         });
         QSignalSpy done(w, &FinderWindow::searchFinished);
         w->find();
-        QVERIFY(done.count() > 0 || done.wait(20000));
-        QVERIFY(closedWhileFilling);
-        QCOMPARE(w->needsTable->rows()->rowCount(), 350000);
+        QTRY_VERIFY_WITH_TIMEOUT(closedWhileFilling, 20000);
+        QTest::qWait(100);
+        QCOMPARE(done.count(), 0);
         QVERIFY(!w->isVisible());
+        QVERIFY(!w->needsTable->rows()->filled());
+        w->present();
+        QVERIFY(done.count() > 0 || done.wait(20000));
+        QCOMPARE(w->needsTable->rows()->rowCount(), 350000);
     }
 
     // "Best per role" keeps the first N rows of each channel and role of the whole answer,
