@@ -125,6 +125,15 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again at the current size
 }
 
+// Writes `text` to `path`; returns the path, or nothing when it cannot be written.
+QString writeText(const QString& path, const std::string& text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return {};
+    return path;
+}
+
 // A box with every line a crystal and 1 MiB of blanks, after the number or inside a label:
 // 10 lines, 10 MiB.
 QString writeHostileBox(const QString& path, bool inLabel) {
@@ -134,11 +143,7 @@ QString writeHostileBox(const QString& path, bool inLabel) {
         text += "36.8" + std::to_string(i);
         text += inLabel ? " a" + blanks + "b\n" : blanks + "\n";
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        return {};
-    return path;
+    return writeText(path, text);
 }
 
 // 200 channels of 2 m and 70 cm radios on their rasters, simplex and repeater pairs, as a
@@ -166,7 +171,7 @@ QString writeChannels(const QString& path) {
 }
 
 // CHIRP's CSV export of `channels` channels on the 70 cm raster, repeater pairs and simplex,
-// with names; bench/million_channels.sh writes the same file for the command line.
+// with names; bench/bounded_inputs.sh writes the same file for the command line.
 QString writeChirp(const QString& path, int channels) {
     std::string text = "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq\n";
     char buf[96];
@@ -177,11 +182,7 @@ QString writeChirp(const QString& path, int channels) {
                                     repeater ? "-" : "", repeater ? "7.600000" : "0.000000");
         text.append(buf, std::size_t(n));
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        return {};
-    return path;
+    return writeText(path, text);
 }
 
 // A CHIRP list whose second row's Name is a quoted field of `bytes` bytes.
@@ -189,11 +190,7 @@ QString writeQuotedField(const QString& path, std::size_t bytes) {
     std::string text = "Location,Name,Frequency,Duplex,Offset\n0,\"";
     text.append(bytes, 'x');
     text += "\",145.500000,,0.000000\n";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        return {};
-    return path;
+    return writeText(path, text);
 }
 
 // The window of a main window, with the crystals from `list` and, when given, the channels

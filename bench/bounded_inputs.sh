@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:?usage: bounded_inputs.sh BUILD_DIR [BEFORE_BUILD_DIR]}")
 clis=("$build/src/cli/xtalplan-cli")
-[[ -n ${2:-} ]] && clis+=("$(realpath "$2")/src/cli/xtalplan-cli")
+names=("${1%/}")
+[[ -n ${2:-} ]] && clis+=("$(realpath "$2")/src/cli/xtalplan-cli") && names+=("${2%/}")
 for cli in "${clis[@]}"; do
   [[ -x $cli ]] || { echo "bounded_inputs.sh: build $cli first" >&2; exit 1; }
 done
@@ -42,8 +43,8 @@ measure() { # command... -> "wall_s peak_kib"
 
 echo "| xtalplan-cli | input | wall time | peak RSS |"
 echo "|---|---|---:|---:|"
-for cli in "${clis[@]}"; do
-  name=$(basename "$(dirname "$(dirname "$(dirname "$cli")")")")
+for i in "${!clis[@]}"; do
+  cli=${clis[$i]} name=${names[$i]}
   declare -A secs=()
   for mb in 100 200; do
     read -r wall kib < <(measure "$cli" --channels "$tmp/quoted$mb.csv" -m 12 --file "$tmp/box.txt")
