@@ -402,8 +402,7 @@ int finderSettings(const Options& o, xtal::FinderSettings& settings) {
         const std::string& n = *o.best;
         if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos ||
             n.find_first_not_of('0') == std::string::npos)
-            return usageError("--best takes a whole number of matches, 1 or more, not '" + n +
-                              "'");
+            return usageError("--best takes a whole number of matches, 1 or more, not '" + n + "'");
         settings.best = std::stoul(n);
     }
     if (o.channels) {

@@ -324,8 +324,7 @@ void CrystalFinder::dropUnreferencedCrystals() {
     for (std::size_t i = 0; i < kept_.size(); ++i) {
         if (keptUses_[i] == 0) continue;
         const Kept& k = kept_[i];
-        const std::size_t length =
-            std::size_t{k.textLength} + k.labelLength + k.handOverLength;
+        const std::size_t length = std::size_t{k.textLength} + k.labelLength + k.handOverLength;
         newIndex[i] = kept.size();
         kept.push_back(k);
         kept.back().offset = text.size();

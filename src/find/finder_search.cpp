@@ -33,8 +33,8 @@ void stop(CrystalFinder& finder, FinderOutcome& out) {
     finder.clearMatches();  // drop what was found so far
 }
 
-void finish(CrystalFinder& finder, const std::atomic<bool>& cancel,
-            std::atomic<int64_t>* progress, FinderOutcome& out) {
+void finish(CrystalFinder& finder, const std::atomic<bool>& cancel, std::atomic<int64_t>* progress,
+            FinderOutcome& out) {
     if (progress) progress->store(out.crystalsRead, std::memory_order_relaxed);
     try {
         out.matches = finder.takeSorted(&cancel);

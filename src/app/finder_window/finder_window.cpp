@@ -444,9 +444,9 @@ void FinderWindow::createControls() {
         setTabOrder(prev, b);
         prev = b;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ifsEdit, bestEdit, channelTyped, channelsFromList,
-                                                      fromTable, fromList, findButton, cancelButton,
-                                                      saveButton, needsTable, matchesTable}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ifsEdit, bestEdit, channelTyped, channelsFromList, fromTable, fromList, findButton,
+             cancelButton, saveButton, needsTable, matchesTable}) {
         setTabOrder(prev, w);
         prev = w;
     }

@@ -35,8 +35,8 @@ struct StubHost : FinderHost {
 };
 
 // Writes `head`, `fill` repeated to about `bytes`, then `tail`.
-bool writeBig(const QString& path, const QByteArray& head, const QByteArray& fill,
-              qint64 bytes, const QByteArray& tail) {
+bool writeBig(const QString& path, const QByteArray& head, const QByteArray& fill, qint64 bytes,
+              const QByteArray& tail) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(head) != head.size()) return false;
     QByteArray block;
