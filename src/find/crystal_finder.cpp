@@ -152,11 +152,13 @@ CrystalFinder::CrystalFinder(FinderSettings settings, const std::atomic<bool>* c
         settings_.channels = {};
     }
     CancelCheck check(cancel, 256);
+    // At most one need per channel, multiplier and role: reserved at once, a list of a
+    // million channels is never copied while it grows.
+    needs_.reserve(channels_.size() * settings_.multipliers.size() * roles_.size());
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         check.tick();
         addNeeds(c);
     }
-    needs_.shrink_to_fit();
 
     byCrystal_.resize(needs_.size());
     for (std::size_t i = 0; i < needs_.size(); ++i) byCrystal_[i] = i;

@@ -737,7 +737,9 @@ void FinderWindow::showUnchanged(const QString& source, const char* why) {
 
 void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     if (job != job_) return;  // a search stopped earlier
-    if (worker_.joinable()) worker_.join();
+    // Its last steps (freeing and giving memory back) are not waited for either.
+    stopped_.letGo(std::move(worker_), std::move(workerEnded_));
+    worker_ = std::thread();
     job_.reset();
     progressTimer_->stop();
     enableButtons();
