@@ -398,6 +398,7 @@ void BM_MillionChannels(benchmark::State& state) {
         t.w->channelTyped->setChecked(true);
         t.w->channelEdit->setText(QStringLiteral("438.5"));
         t.find();
+        while (t.w->stoppingSearches() > 0) QTest::qWait(1);  // the old tables are freed
         afterMiB = double(statusKiB("VmRSS:") - before) / 1024;
     }
     state.counters["needs"] = double(t.w->needsTable->rows()->rowCount());

@@ -674,7 +674,6 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
         QMetaObject::invokeMethod(
             this, [this, job] { searchDone(job); }, Qt::QueuedConnection);
         job.reset();  // a search called off is freed here, not on the window's thread
-        giveFreedMemoryBack();
         ended->store(true, std::memory_order_release);
     });
 }
@@ -762,13 +761,13 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     std::shared_ptr<const FinderAnswer> shownBefore = needsModel_->answer();
     needsModel_->setAnswer(answer);
     matchesModel_->setAnswer(answer);
-    // The tables shown before may hold millions of rows: they are freed, and the memory
-    // given back, off the window's thread.
+    // The tables shown before may hold millions of rows: they are freed off the window's
+    // thread. (Their large blocks go back to the system as they are freed; trimming the heap
+    // as well gave back little and held the window's allocations meanwhile.)
     if (shownBefore) {
         auto ended = std::make_shared<std::atomic<bool>>(false);
         stopped_.letGo(std::thread([before = std::move(shownBefore), ended]() mutable {
                            before.reset();
-                           giveFreedMemoryBack();
                            ended->store(true, std::memory_order_release);
                        }),
                        ended);

@@ -3,10 +3,6 @@
 
 #include <algorithm>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace xtal {
 
 void LetGoThreads::letGo(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended) {
@@ -20,12 +16,6 @@ void LetGoThreads::joinEnded() {
         t.thread.join();  // its last step is done: it is returning
         return true;
     });
-}
-
-void giveFreedMemoryBack() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 void LetGoThreads::joinAll() {

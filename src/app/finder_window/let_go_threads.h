@@ -35,9 +35,4 @@ private:
     std::vector<Thread> threads_;
 };
 
-// Hands the memory freed at the top of the heap and in the threads' arenas back to the system
-// (glibc keeps it otherwise: a search of a million channels would leave gigabytes held after
-// its answer was let go). Nothing elsewhere.
-void giveFreedMemoryBack();
-
 }  // namespace xtal
