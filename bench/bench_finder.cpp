@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -122,6 +125,15 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again at the current size
 }
 
+// Writes `text` to `path`; returns the path, or nothing when it cannot be written.
+QString writeText(const QString& path, const std::string& text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return {};
+    return path;
+}
+
 // A box with every line a crystal and 1 MiB of blanks, after the number or inside a label:
 // 10 lines, 10 MiB.
 QString writeHostileBox(const QString& path, bool inLabel) {
@@ -131,11 +143,7 @@ QString writeHostileBox(const QString& path, bool inLabel) {
         text += "36.8" + std::to_string(i);
         text += inLabel ? " x1" + blanks + "b\n" : blanks + "\n";
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        return {};
-    return path;
+    return writeText(path, text);
 }
 
 // 200 channels of 2 m and 70 cm radios on their rasters, simplex and repeater pairs, as a
@@ -160,6 +168,29 @@ QString writeChannels(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return {};
     return path;
+}
+
+// CHIRP's CSV export of `channels` channels on the 70 cm raster, repeater pairs and simplex,
+// with names; bench/bounded_inputs.sh writes the same file for the command line.
+QString writeChirp(const QString& path, int channels) {
+    std::string text = "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq\n";
+    char buf[96];
+    for (int i = 0; i < channels; ++i) {
+        const double mhz = 430 + double(i % 800) * 0.0125;
+        const bool repeater = i % 3 == 0;
+        const int n = std::snprintf(buf, sizeof buf, "%d,CH%d,%.6f,%s,%s,Tone,88.5\n", i, i, mhz,
+                                    repeater ? "-" : "", repeater ? "7.600000" : "0.000000");
+        text.append(buf, std::size_t(n));
+    }
+    return writeText(path, text);
+}
+
+// A CHIRP list whose second row's Name is a quoted field of `bytes` bytes.
+QString writeQuotedField(const QString& path, std::size_t bytes) {
+    std::string text = "Location,Name,Frequency,Duplex,Offset\n0,\"";
+    text.append(bytes, 'x');
+    text += "\",145.500000,,0.000000\n";
+    return writeText(path, text);
 }
 
 // The window of a main window, with the crystals from `list` and, when given, the channels
@@ -339,6 +370,118 @@ void BM_HostileBox(benchmark::State& state) {
     state.counters["peak_growth_MiB"] = growthMiB;
     state.counters["x_box"] = growthMiB / boxMiB;
 }
+// A million-channel CHIRP list, multiplier 12 and the two IFs (5 million needs), the crystals
+// from the (empty) results table: the growth of the peak resident memory from "Find" to the
+// tables filled, and of the resident memory then and once the window has let the tables go
+// (a search with a channel typed in). bench/million_channels.sh gives the command line's
+// peak for the same list and settings.
+void BM_MillionChannels(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString channels =
+        writeChirp(dir.filePath(QStringLiteral("radio.csv")), static_cast<int>(state.range(0)));
+    if (channels.isEmpty()) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
+    FinderUnderTest t(QString(), channels);
+    t.w->fromTable->click();
+    for (QCheckBox* b : t.w->multiplierBoxes) b->setChecked(b->text() == QStringLiteral("12"));
+    double growthMiB = 0, heldMiB = 0, afterMiB = 0;
+    for (auto _ : state) {
+        t.w->channelsFromList->setChecked(true);
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
+        t.find();
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
+        heldMiB = double(statusKiB("VmRSS:") - before) / 1024;
+        // A small search replaces the tables: what the list took should be given back.
+        t.w->channelTyped->setChecked(true);
+        t.w->channelEdit->setText(QStringLiteral("438.5"));
+        t.find();
+        while (t.w->stoppingSearches() > 0) QTest::qWait(1);  // the old tables are freed
+        afterMiB = double(statusKiB("VmRSS:") - before) / 1024;
+    }
+    state.counters["needs"] = double(t.w->needsTable->rows()->rowCount());
+    state.counters["peak_growth_MiB"] = growthMiB;
+    state.counters["held_with_tables_MiB"] = heldMiB;
+    state.counters["held_after_MiB"] = afterMiB;
+}
+BENCHMARK(BM_MillionChannels)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Closing the window (Esc) while a search runs, range(0) ms after "Find", in each phase:
+// 0 reading a channel list with a quoted field of 100 MB; 1 reading a box that is one line of
+// 200 MB of blanks; 2 searching a box of 2,800,000 crystals at the ceiling tolerance (about
+// 10 million matches, sorted at the end); 3 filling the tables of that search, closed at
+// the first step of rows. The figures: the longest hold of the event loop from Esc until the
+// search's thread has ended (for 3, the half second after Esc), and the time it took to end.
+void BM_CloseDuringPhase(benchmark::State& state) {
+    const int phase = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    QString box = dir.filePath(QStringLiteral("box.txt"));
+    QString channels;
+    if (phase == 0) {
+        channels = writeQuotedField(dir.filePath(QStringLiteral("quoted.csv")), 100000000);
+        box = writeList(box, 10);
+    } else if (phase == 1) {
+        QFile f(box);
+        const QByteArray blanks(1 << 20, ' ');
+        bool ok = f.open(QIODevice::WriteOnly) && f.write("36.8") == 4;
+        for (int i = 0; ok && i < 200; ++i) ok = f.write(blanks) == blanks.size();
+        if (!ok) box.clear();
+    } else {
+        box = writeList(box, 2800000);
+    }
+    if (box.isEmpty() || (phase == 0 && channels.isEmpty())) {
+        state.SkipWithError("cannot write the files");
+        return;
+    }
+    FinderUnderTest t(box, channels);
+    t.w->channelEdit->setText(QStringLiteral("438.5"));
+    t.w->toleranceEdit->setText(phase >= 2 ? QStringLiteral("100000") : QStringLiteral("50"));
+    double longest = 0, longestCpu = 0, endMs = 0;
+    for (auto _ : state) {
+        t.w->present();
+        // The watch starts as Esc is pressed, so that the hold counts the close itself.
+        std::optional<LoopWatch> watch;
+        QElapsedTimer ended;
+        const auto esc = [&] {
+            watch.emplace();
+            ended.start();
+            QTest::keyClick(t.w, Qt::Key_Escape);
+        };
+        QMetaObject::Connection filling;
+        if (phase == 3) {
+            filling = QObject::connect(t.w->matchesTable->model(), &QAbstractItemModel::modelReset,
+                                       t.w, [&] { QTimer::singleShot(0, t.w, esc); });
+        } else {
+            QTimer::singleShot(int(state.range(1)), t.w, esc);
+        }
+        QTest::keyClick(t.w->toleranceEdit, Qt::Key_Return);
+        while (t.w->isVisible()) QTest::qWait(1);
+        QObject::disconnect(filling);
+        while (t.w->stoppingSearches() > 0 || t.w->searching()) QTest::qWait(1);
+        endMs = std::max(endMs, double(ended.nsecsElapsed()) / 1e6);
+        QTest::qWait(phase == 3 ? 500 : 50);  // the rows still to come wait while closed
+        longest = std::max(longest, watch->longestMs());
+        longestCpu = std::max(longestCpu, watch->longestEventCpuMs());
+    }
+    state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["search_ended_ms"] = endMs;
+}
+BENCHMARK(BM_CloseDuringPhase)
+    ->Args({0, 300})
+    ->Args({1, 300})
+    ->Args({2, 1500})
+    ->Args({3, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_HostileBox)
     ->Arg(0)
     ->Arg(1)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ constexpr const char* kUsage =
     "                            TARGET + MHZ, the receiver on TARGET (default 0)\n"
     "  -t, --tolerance PPM       the finder with --file: how far a crystal may be\n"
     "                            pulled (default 50, at most 100000)\n"
+    "      --best N              the finder with --file: keep only the N matches of\n"
+    "                            least pull of each channel and role (default: all)\n"
     "      --format FORMAT       tsv (default), csv or json (JSON Lines)\n"
     "      --header              print the column titles first (tsv; csv always\n"
     "                            has them)\n"
@@ -205,6 +208,7 @@ struct Options {
     std::optional<std::string> file;
     std::optional<std::string> find;
     std::optional<std::string> channels;
+    std::optional<std::string> best;
     xtal::RowFormat format = xtal::RowFormat::Tsv;
 };
 
@@ -419,6 +423,14 @@ int finderSettings(const Options& o, xtal::FinderSettings& settings) {
             return usageError("--tolerance takes at most " +
                               xtal::FloatToStr(xtal::kMaxTolerancePpm) + " ppm");
     }
+    if (o.best) {
+        // A count, written in digits: no sign, no separator, no exponent.
+        const std::string& n = *o.best;
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos ||
+            n.find_first_not_of('0') == std::string::npos)
+            return usageError("--best takes a whole number of matches, 1 or more, not '" + n + "'");
+        settings.best = std::stoul(n);
+    }
     if (o.channels) {
         try {
             xtal::TextLines lines = openFinderFile(*o.channels);
@@ -480,6 +492,11 @@ int runFinder(const Options& o, Out& out) {
         xtal::TextLines box = openFinderFile(*o.file);
         const std::atomic<bool> neverCancelled{false};
         xtal::searchCrystalBox(*finder, box, xtal::FormatSettings, neverCancelled, found);
+    } catch (const xtal::FinderOutOfMemory& e) {
+        putLine(std::string(kName) + ": " + shown(*o.file) + ": " + e.message() +
+                "; keep the least-pull matches of each channel and role with --best N, or give "
+                "a smaller --tolerance\n");
+        return 1;
     } catch (const xtal::FinderFileError& e) {
         reportFileError(*o.file, e);
         return 1;
@@ -501,6 +518,7 @@ enum : int {
     kOptIf,
     kOptShift,
     kOptChannels,
+    kOptBest,
 };
 
 const char* optionName(int code) {
@@ -527,6 +545,8 @@ const char* optionName(int code) {
             return "--shift";
         case kOptChannels:
             return "--channels";
+        case kOptBest:
+            return "--best";
         default:
             return nullptr;
     }
@@ -563,6 +583,7 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
         {"find", required_argument, nullptr, kOptFind},
         {"channels", required_argument, nullptr, kOptChannels},
         {"tolerance", required_argument, nullptr, 't'},
+        {"best", required_argument, nullptr, kOptBest},
         {"format", required_argument, nullptr, kOptFormat},
         {"if", required_argument, nullptr, kOptIf},
         {"shift", required_argument, nullptr, kOptShift},
@@ -614,6 +635,9 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
                 break;
             case kOptChannels:
                 o.channels = optarg;
+                break;
+            case kOptBest:
+                o.best = optarg;
                 break;
             case kOptIf:
                 o.ifs = optarg;
@@ -682,8 +706,10 @@ int parseOptions(int argc, char** argv, Options& o, Out& out) {
         if (o.comboNo == 1) return usageError("--show-all does not apply to " + mode);
         if (o.toleranceGiven && !o.file)
             return usageError("--tolerance applies only to " + mode + " with --file");
+        if (o.best && !o.file) return usageError("--best applies only to " + mode + " with --file");
     } else {
         if (o.toleranceGiven) return usageError("--tolerance applies only to --find with --file");
+        if (o.best) return usageError("--best applies only to --find or --channels with --file");
         if (o.ifs) return usageError("--if applies only to --find and --channels");
         if (o.shift) return usageError("--shift applies only to --find");
     }
@@ -717,6 +743,11 @@ int main(int argc, char** argv) {
         return status;
     } catch (const WriteFailed& w) {
         putLine(std::string(kName) + ": write error: " + shown(std::strerror(w.err)) + "\n");
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside the search (a channel list of many millions): said, not
+        // aborted. A literal needs no memory to print.
+        std::fputs("xtalplan-cli: out of memory\n", stderr);
         return 1;
     }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "cancel_check.h"
 #include "crystal_box.h"
 #include "errors.h"
 #include "fp_env.h"
@@ -178,11 +179,25 @@ public:
     std::array<long, kColumns> index{-1, -1, -1, -1};
     bool header = true;
 
-    // Feeds one line and its line end. False when it is no CSV or memory ran out.
+    // Looked at between the pieces of a long line (TextLines::setCancel); none: never.
+    const std::atomic<bool>* cancel = nullptr;
+
+    // Feeds one line and its line end. False when it is no CSV or memory ran out. Throws
+    // Cancelled when `cancel` is set.
     bool feed(std::string_view line) {
         rowDone_ = false;
-        if (csv_parse(&parser_, line.data(), line.size(), onField, onRow, this) != line.size())
-            return false;
+        // libcsv grows a field's buffer by a fixed step, which makes a field of hundreds of
+        // megabytes cost its size squared in copies. Fed in pieces with the step set to the
+        // buffer's size before each, the buffer doubles instead.
+        while (!line.empty()) {
+            CancelCheck(cancel).now();
+            const std::string_view piece = line.substr(0, kPiece);
+            csv_set_blk_size(&parser_, std::max(kPiece, csv_get_buffer_size(&parser_)));
+            if (csv_parse(&parser_, piece.data(), piece.size(), onField, onRow, this) !=
+                piece.size())
+                return false;
+            line.remove_prefix(piece.size());
+        }
         if (csv_parse(&parser_, "\n", 1, onField, onRow, this) != 1) return false;
         return !failed_;
     }
@@ -204,6 +219,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
     static void onField(void* s, std::size_t len, void* data) noexcept {
         auto* self = static_cast<CsvRows*>(data);
         const std::string_view text(s ? static_cast<const char*>(s) : "", s ? len : 0);
@@ -303,6 +320,7 @@ void checkChirpHeader(const std::vector<std::string>& names, std::array<long, kC
 
 void readChirp(TextLines& lines, std::string_view headerLine, std::vector<FinderChannel>& out) {
     CsvRows rows;
+    rows.cancel = lines.cancelFlag();
     if (!rows.feed(headerLine) || !rows.rowDone()) badLine(1, quoted(headerLine) + " is not CSV");
     checkChirpHeader(rows.names(), rows.index);
     rows.header = false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "cancel_check.h"
 #include "fp_env.h"
 #include "results_table.h"
 
@@ -238,7 +239,8 @@ std::string hertzText(double mhz, const TFormatSettings& fs) {
     return FloatToStr(RoundTo(mhz, -6), fs);
 }
 
-CrystalFinder::CrystalFinder(FinderSettings settings) : settings_(std::move(settings)) {
+CrystalFinder::CrystalFinder(FinderSettings settings, const std::atomic<bool>* cancel)
+    : settings_(std::move(settings)) {
     if (!(settings_.tolerancePpm > 0))
         throw FinderSettingsError("The tolerance must be a positive number of ppm");
     if (!(settings_.tolerancePpm <= kMaxTolerancePpm))
@@ -248,20 +250,34 @@ CrystalFinder::CrystalFinder(FinderSettings settings) : settings_(std::move(sett
     settings_.ifs = withoutRepeats(settings_.ifs);
     roles_ = finderRoles(settings_.ifs);
 
-    if (settings_.channels.empty()) {
+    listsChannels_ = !settings_.channels.empty();
+    if (!listsChannels_) {
         checkChannel(settings_.target);
         channels_.push_back(shiftedChannel(settings_.target, settings_.shift));
     } else {
         for (const FinderChannel& c : settings_.channels) checkChannel(c.receive);
-        channels_ = settings_.channels;
+        // Moved, not copied: a list of a million channels is held once.
+        channels_ = std::move(settings_.channels);
+        settings_.channels = {};
     }
-    for (std::size_t c = 0; c < channels_.size(); ++c) addNeeds(c);
+    CancelCheck check(cancel, 256);
+    // At most one need per channel, multiplier and role: reserved at once, a list of a
+    // million channels is never copied while it grows.
+    needs_.reserve(channels_.size() * settings_.multipliers.size() * roles_.size());
+    for (std::size_t c = 0; c < channels_.size(); ++c) {
+        check.tick();
+        addNeeds(c);
+    }
 
     byCrystal_.resize(needs_.size());
     for (std::size_t i = 0; i < needs_.size(); ++i) byCrystal_[i] = i;
     std::stable_sort(byCrystal_.begin(), byCrystal_.end(), [&](std::size_t a, std::size_t b) {
+        check.tick();
         return needs_[a].crystal < needs_[b].crystal;
     });
+
+    best_ = settings_.best;
+    if (best_) bestOf_.resize(channels_.size() * roles_.size());
 }
 
 void CrystalFinder::addNeeds(std::size_t c) {
@@ -381,7 +397,22 @@ void CrystalFinder::add(std::string_view text, double crystal, std::string_view 
         m.offsetKHz = storeDouble(
             (static_cast<long double>(gives) - static_cast<long double>(channelOf(need))) *
             1000.0L);
-        matches_.push_back(m);
+        if (best_) {
+            offerBest(m);
+        } else {
+            matches_.push_back(m);
+        }
+    }
+    if (best_) {
+        if (keptUses_.size() > index && keptUses_[index] > 0) {
+            keep(text, crystal, label, handOver);
+            // Crystals pushed out of every channel's few are dropped now and then, so that
+            // an endless stream holds a bounded number of them.
+            if (kept_.size() > 2 * bestCount_ + 4096) dropUnreferencedCrystals();
+        } else if (keptUses_.size() > index) {
+            keptUses_.resize(index);
+        }
+        return;
     }
     if (matches_.size() == first) return;
     keep(text, crystal, label, handOver);
@@ -400,17 +431,83 @@ void CrystalFinder::keep(std::string_view text, double crystal, std::string_view
     kept_.push_back(k);
 }
 
-std::vector<CrystalMatch> CrystalFinder::takeSorted() {
+namespace {
+
+// The order of the matches of one channel: least absolute pull, then box order, then the
+// needs' order.
+bool lessPull(const CrystalMatch& a, const CrystalMatch& b) {
+    const double pa = std::fabs(a.pullPpm), pb = std::fabs(b.pullPpm);
+    if (pa != pb) return pa < pb;
+    if (a.crystal != b.crystal) return a.crystal < b.crystal;
+    return a.need < b.need;
+}
+
+}  // namespace
+
+bool CrystalFinder::offerBest(const CrystalMatch& m) {
+    const CrystalNeed& need = needs_[m.need];
+    std::vector<CrystalMatch>& few = bestOf_[need.channel * roles_.size() + need.role];
+    if (few.size() >= best_) {
+        // A later crystal of the same pull comes after the ones held: it stays out too.
+        if (!lessPull(m, few.front())) return false;
+        std::pop_heap(few.begin(), few.end(), lessPull);
+        --keptUses_[few.back().crystal];
+        few.pop_back();
+        --bestCount_;
+    }
+    few.push_back(m);
+    std::push_heap(few.begin(), few.end(), lessPull);
+    if (keptUses_.size() <= m.crystal) keptUses_.resize(m.crystal + 1, 0);
+    ++keptUses_[m.crystal];
+    ++bestCount_;
+    return true;
+}
+
+void CrystalFinder::dropUnreferencedCrystals() {
+    // Renumbered in box order, so that box order still decides between equal pulls.
+    std::vector<std::size_t> newIndex(kept_.size(), SIZE_MAX);
+    std::vector<Kept> kept;
+    std::string text;
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (keptUses_[i] == 0) continue;
+        const Kept& k = kept_[i];
+        const std::size_t length = std::size_t{k.textLength} + k.labelLength + k.handOverLength;
+        newIndex[i] = kept.size();
+        kept.push_back(k);
+        kept.back().offset = text.size();
+        text.append(keptText_, k.offset, length);
+    }
+    for (std::vector<CrystalMatch>& few : bestOf_) {
+        for (CrystalMatch& m : few) m.crystal = newIndex[m.crystal];
+    }
+    std::vector<uint32_t> uses;
+    uses.reserve(kept.size());
+    for (const uint32_t n : keptUses_) {
+        if (n) uses.push_back(n);
+    }
+    kept_ = std::move(kept);
+    keptText_ = std::move(text);
+    keptUses_ = std::move(uses);
+}
+
+std::vector<CrystalMatch> CrystalFinder::takeSorted(const std::atomic<bool>* cancel) {
+    if (best_) {
+        matches_.reserve(bestCount_);
+        for (std::vector<CrystalMatch>& few : bestOf_) {
+            matches_.insert(matches_.end(), few.begin(), few.end());
+            few = {};
+        }
+        bestCount_ = 0;
+    }
     std::vector<CrystalMatch> out = std::exchange(matches_, {});
+    CancelCheck check(cancel, 1 << 16);
     // Channel first (the needs are numbered channel by channel), then the pull; equal pulls
     // keep box order, and within one crystal the order of the needs.
     std::sort(out.begin(), out.end(), [&](const CrystalMatch& a, const CrystalMatch& b) {
+        check.tick();
         const std::size_t ca = needs_[a.need].channel, cb = needs_[b.need].channel;
         if (ca != cb) return ca < cb;
-        const double pa = std::fabs(a.pullPpm), pb = std::fabs(b.pullPpm);
-        if (pa != pb) return pa < pb;
-        if (a.crystal != b.crystal) return a.crystal < b.crystal;
-        return a.need < b.need;
+        return lessPull(a, b);
     });
     return out;
 }
@@ -419,6 +516,9 @@ void CrystalFinder::clearMatches() {
     matches_ = {};
     kept_ = {};
     keptText_ = {};
+    for (std::vector<CrystalMatch>& few : bestOf_) few = {};
+    keptUses_ = {};
+    bestCount_ = 0;
 }
 
 std::string_view CrystalFinder::crystalText(const CrystalMatch& match) const {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -87,6 +88,10 @@ struct FinderSettings {
     // instead of for target and shift, and every row starts with the channel's name and
     // channel.
     std::vector<FinderChannel> channels{};
+    // At most this many matches of each channel and role are kept, those of least pull in
+    // the order the matches are shown (least absolute pull, then box order, then the needs'
+    // order), so that a search holds a bounded number whatever the box; 0 keeps every match.
+    std::size_t best = 0;
 };
 
 // The crystal that puts one role of one multiplier on one channel.
@@ -125,15 +130,16 @@ public:
     // Throws FinderSettingsError for a channel at or below 0 MHz or a tolerance outside
     // (0, kMaxTolerancePpm], and EOverflow when a needed crystal is beyond a double (a
     // multiplier so small that channel / multiplier overflows). Repeated multipliers and
-    // IFs count once.
-    explicit CrystalFinder(FinderSettings settings);
+    // IFs count once. A set `cancel` flag ends the work on a channel list of millions with
+    // Cancelled (cancel_check.h).
+    explicit CrystalFinder(FinderSettings settings, const std::atomic<bool>* cancel = nullptr);
 
     const FinderSettings& settings() const { return settings_; }
     const std::vector<FinderRole>& roles() const { return roles_; }
     // The channels answered: the list's, or the one of target and shift.
     const std::vector<FinderChannel>& channels() const { return channels_; }
     // The rows start with Name and Channel (a channel list was given).
-    bool listsChannels() const { return !settings_.channels.empty(); }
+    bool listsChannels() const { return listsChannels_; }
     // Channel by channel, multiplier by multiplier (in the order given), role by role;
     // roles whose crystal would not be positive are left out, and so are the transmitter
     // roles of a receive-only channel or of one whose transmitter side is at or below 0.
@@ -160,12 +166,14 @@ public:
     // main window reads it (the number as written for MHz, else the value written out).
     void add(std::string_view text, double crystal, std::string_view label,
              std::string_view handOver);
-    std::size_t matchCount() const { return matches_.size(); }
+    // The matches held: with settings().best, at most that many per channel and role.
+    std::size_t matchCount() const { return best_ ? bestCount_ : matches_.size(); }
 
     // The matches grouped by channel in the channels' order, within a channel by the
     // absolute pull, the smallest first; equal pulls keep box order. Leaves the finder
-    // without matches; the crystals they refer to stay until clearMatches().
-    std::vector<CrystalMatch> takeSorted();
+    // without matches; the crystals they refer to stay until clearMatches(). A set `cancel`
+    // flag ends the sort of millions with Cancelled.
+    std::vector<CrystalMatch> takeSorted(const std::atomic<bool>* cancel = nullptr);
     // Forgets the matches and the crystals kept for them (a new or a cancelled search).
     void clearMatches();
 
@@ -220,6 +228,10 @@ private:
     void keep(std::string_view text, double crystal, std::string_view label,
               std::string_view handOver);
     void addNeeds(std::size_t channel);
+    // With settings().best: offers a match to its channel's and role's few; false when it
+    // has fewer pull than none of them.
+    bool offerBest(const CrystalMatch& m);
+    void dropUnreferencedCrystals();
 
     FinderSettings settings_;
     std::vector<FinderRole> roles_;
@@ -238,6 +250,14 @@ private:
     std::vector<CrystalMatch> matches_;
     std::vector<Kept> kept_;
     std::string keptText_;
+    bool listsChannels_ = false;
+    // With settings().best: for each channel and role (channel x roles + role), its best
+    // matches as a heap whose top has the most pull; how many matches of each kept crystal
+    // are still among them, and how many are in all.
+    std::size_t best_ = 0;
+    std::vector<std::vector<CrystalMatch>> bestOf_;
+    std::vector<uint32_t> keptUses_;
+    std::size_t bestCount_ = 0;
 };
 
 // A channel's frequency to 1 Hz, trailing zeros dropped, with the user's separator:

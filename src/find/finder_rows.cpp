@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cancel_check.h"
+
 namespace xtal {
 
 namespace {
@@ -47,7 +49,9 @@ std::vector<std::string> FinderRows::cells(std::size_t row, const TFormatSetting
                                            : finder_.matchTexts(matches_[row], fs);
 }
 
-std::vector<std::string> FinderRows::widestTexts(const TFormatSettings& fs) const {
+std::vector<std::string> FinderRows::widestTexts(const TFormatSettings& fs,
+                                                 const std::atomic<bool>* cancel) const {
+    CancelCheck check(cancel, 1024);
     const std::size_t columnCount = columns().size();
     std::vector<std::string> widest(columnCount);
     std::vector<std::size_t> counts(columnCount, 0);
@@ -57,7 +61,10 @@ std::vector<std::string> FinderRows::widestTexts(const TFormatSettings& fs) cons
         }
     };
     if (kind_ == FinderTableKind::Needs) {
-        for (std::size_t r = 0; r < size(); ++r) take(cells(r, fs), nullptr);
+        for (std::size_t r = 0; r < size(); ++r) {
+            check.tick();
+            take(cells(r, fs), nullptr);
+        }
         return widest;
     }
     // Matches: most cells repeat what a need or a crystal already says, so each need and each
@@ -75,6 +82,7 @@ std::vector<std::string> FinderRows::widestTexts(const TFormatSettings& fs) cons
         if (key == "pull_ppm") pullColumn = c;
     }
     for (const CrystalMatch& m : matches_) {
+        check.tick();
         if (!needSeen[m.need] || !crystalSeen[m.crystal]) {
             needSeen[m.need] = true;
             crystalSeen[m.crystal] = true;

@@ -4,6 +4,7 @@
 // the window saves. One place writes them all, so they cannot drift apart.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -35,8 +36,10 @@ public:
                                    const TFormatSettings& fs = FormatSettings) const;
     // The longest cell text of each column (in characters), from every row, so that a view
     // can size its columns without measuring rows; the titles are not included. Work in
-    // proportion to the rows: call it where that does not hold up a window.
-    std::vector<std::string> widestTexts(const TFormatSettings& fs = FormatSettings) const;
+    // proportion to the rows: call it where that does not hold up a window. A set `cancel`
+    // flag ends it with Cancelled (cancel_check.h).
+    std::vector<std::string> widestTexts(const TFormatSettings& fs = FormatSettings,
+                                         const std::atomic<bool>* cancel = nullptr) const;
 
     // Appends the table as xtalplan-cli writes it in `format`: the titles (CSV always, TSV
     // when `header`), then one line per row. `drain`, when given, is called with `out`

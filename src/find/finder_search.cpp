@@ -1,6 +1,9 @@
 // The finder's search over a crystal source.
 #include "finder_search.h"
 
+#include <new>
+
+#include "cancel_check.h"
 #include "crystal_box.h"
 
 namespace xtal {
@@ -30,21 +33,56 @@ void stop(CrystalFinder& finder, FinderOutcome& out) {
     finder.clearMatches();  // drop what was found so far
 }
 
-void finish(CrystalFinder& finder, std::atomic<int64_t>* progress, FinderOutcome& out) {
+void finish(CrystalFinder& finder, const std::atomic<bool>& cancel, std::atomic<int64_t>* progress,
+            FinderOutcome& out) {
     if (progress) progress->store(out.crystalsRead, std::memory_order_relaxed);
-    out.matches = finder.takeSorted();
+    try {
+        out.matches = finder.takeSorted(&cancel);
+    } catch (const Cancelled&) {
+        stop(finder, out);
+    }
+}
+
+// Runs one search: a cancel ends it with nothing kept, running out of memory ends it with
+// the count of matches found so far, any other failure drops what was found.
+template <class Search>
+void guarded(CrystalFinder& finder, FinderOutcome& out, Search&& search) {
+    try {
+        search();
+    } catch (const Cancelled&) {
+        stop(finder, out);
+    } catch (const std::bad_alloc&) {
+        const std::size_t found = finder.matchCount();
+        finder.clearMatches();  // gives the memory back before anything else is said
+        throw FinderOutOfMemory(found);
+    } catch (...) {
+        finder.clearMatches();
+        throw;
+    }
 }
 
 }  // namespace
+
+FinderOutOfMemory::FinderOutOfMemory(std::size_t found)
+    : Error("out of memory after " + std::to_string(found) + (found == 1 ? " match" : " matches")),
+      matches(found) {}
 
 void searchCrystalBox(CrystalFinder& finder, TextLines& box, const TFormatSettings& fs,
                       const std::atomic<bool>& cancel, FinderOutcome& out,
                       std::atomic<int64_t>* progress) {
     out = {};
     finder.clearMatches();
-    std::string line;
-    BoxLine crystal;
-    try {
+    // The box's reads look at the flag too: a box of comments or of one endless line has
+    // few crystals to count.
+    struct CancelFor {
+        TextLines& box;
+        const std::atomic<bool>* before;
+        ~CancelFor() { box.setCancel(before); }
+    } cancelFor{box, box.cancelFlag()};
+    box.setCancel(&cancel);
+    guarded(finder, out, [&] {
+        std::string line;
+        BoxLine crystal;
         while (box.next(line)) {
             parseBoxLine(line, box.lineNo(), fs, crystal);
             if (crystal.kind != BoxLine::Kind::Crystal) continue;
@@ -55,11 +93,8 @@ void searchCrystalBox(CrystalFinder& finder, TextLines& box, const TFormatSettin
             }
             if (!counted(cancel, progress, out)) return stop(finder, out);
         }
-    } catch (...) {
-        finder.clearMatches();
-        throw;
-    }
-    finish(finder, progress, out);
+        finish(finder, cancel, progress, out);
+    });
 }
 
 void searchCrystalList(CrystalFinder& finder, CrystalListReader& reader, const TFormatSettings& fs,
@@ -67,15 +102,17 @@ void searchCrystalList(CrystalFinder& finder, CrystalListReader& reader, const T
                        std::atomic<int64_t>* progress) {
     out = {};
     finder.clearMatches();
-    std::string line;
-    while (reader.nextLine(line)) {
-        if (!addOne(finder, line, fs, cancel, progress, out)) return stop(finder, out);
-    }
-    if (reader.endedAtEmptyLine()) {
-        out.emptyLineNo = out.crystalsRead + 1;
-        out.unreadLines = reader.countUnreadLines();
-    }
-    finish(finder, progress, out);
+    guarded(finder, out, [&] {
+        std::string line;
+        while (reader.nextLine(line)) {
+            if (!addOne(finder, line, fs, cancel, progress, out)) return stop(finder, out);
+        }
+        if (reader.endedAtEmptyLine()) {
+            out.emptyLineNo = out.crystalsRead + 1;
+            out.unreadLines = reader.countUnreadLines();
+        }
+        finish(finder, cancel, progress, out);
+    });
 }
 
 void searchCrystalTexts(CrystalFinder& finder, std::span<const std::string> crystals,
@@ -83,10 +120,12 @@ void searchCrystalTexts(CrystalFinder& finder, std::span<const std::string> crys
                         FinderOutcome& out, std::atomic<int64_t>* progress) {
     out = {};
     finder.clearMatches();
-    for (const std::string& text : crystals) {
-        if (!addOne(finder, text, fs, cancel, progress, out)) return stop(finder, out);
-    }
-    finish(finder, progress, out);
+    guarded(finder, out, [&] {
+        for (const std::string& text : crystals) {
+            if (!addOne(finder, text, fs, cancel, progress, out)) return stop(finder, out);
+        }
+        finish(finder, cancel, progress, out);
+    });
 }
 
 }  // namespace xtal

@@ -17,6 +17,15 @@
 
 namespace xtal {
 
+// Memory ran out while the matches were gathered: none is kept, and the message names how
+// many had been found ("out of memory after 26843545 matches"), for the caller to suggest
+// keeping fewer (FinderSettings::best) or a smaller tolerance.
+class FinderOutOfMemory : public Error {
+public:
+    explicit FinderOutOfMemory(std::size_t found);
+    std::size_t matches;
+};
+
 struct FinderOutcome {
     std::vector<CrystalMatch> matches;  // by channel, least pull first (CrystalFinder::takeSorted)
     int64_t crystalsRead = 0;           // crystals handed to the finder: on an error, the
@@ -29,9 +38,10 @@ struct FinderOutcome {
 };
 
 // Reads a crystal box to its end (units, labels, comments, groups: crystal_box.h) and adds
-// each crystal. Throws EInOutError when a read fails, and FinderFileError for a line that is
-// no crystal or whose match would be beyond a double, with the line's number; nothing is
-// kept then. `progress`, when given, counts the crystals read.
+// each crystal. Throws EInOutError when a read fails, FinderFileError for a line that is
+// no crystal or whose match would be beyond a double, with the line's number, and
+// FinderOutOfMemory; nothing is kept then. `progress`, when given, counts the crystals read.
+// `cancel` is looked at every few thousand crystals and before every block the box reads.
 void searchCrystalBox(CrystalFinder& finder, TextLines& box, const TFormatSettings& fs,
                       const std::atomic<bool>& cancel, FinderOutcome& out,
                       std::atomic<int64_t>* progress = nullptr);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "cancel_check.h"
 #include "crystal_list.h"
 
 namespace xtal {
@@ -179,7 +180,8 @@ TextLines::TextLines(TextLines&& o) noexcept
       remaining_(std::exchange(o.remaining_, 0)),
       maxLineText_(o.maxLineText_),
       lineNo_(o.lineNo_),
-      ended_(std::exchange(o.ended_, true)) {}
+      ended_(std::exchange(o.ended_, true)),
+      cancel_(o.cancel_) {}
 
 TextLines& TextLines::operator=(TextLines&& o) noexcept {
     if (this != &o) {
@@ -195,6 +197,7 @@ TextLines& TextLines::operator=(TextLines&& o) noexcept {
         maxLineText_ = o.maxLineText_;
         lineNo_ = o.lineNo_;
         ended_ = std::exchange(o.ended_, true);
+        cancel_ = o.cancel_;
     }
     return *this;
 }
@@ -214,6 +217,7 @@ void TextLines::close() noexcept {
 bool TextLines::fill() {
     if (pos_ < end_) return true;
     if (fd_ < 0 || remaining_ == 0) return false;
+    CancelCheck(cancel_).now();
     const std::size_t want =
         remaining_ < kBlockSize ? static_cast<std::size_t>(remaining_) : kBlockSize;
     ssize_t n;

@@ -3,6 +3,7 @@
 // CR LF. The plan's crystal list keeps its own reader and rules (batch/crystal_list.h).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,11 @@ public:
     int64_t lineNo() const { return lineNo_; }
 
     void setMaxLineText(std::size_t bytes) { maxLineText_ = bytes; }
+    // A flag that calls the read off (it must outlive the reads, or be reset to none): every
+    // block read first looks at it and throws Cancelled (cancel_check.h) once it is set, so
+    // that even a line of hundreds of megabytes stops within a block.
+    void setCancel(const std::atomic<bool>* flag) { cancel_ = flag; }
+    const std::atomic<bool>* cancelFlag() const { return cancel_; }
 
     static constexpr std::size_t kBlockSize = 64 * 1024;
     static constexpr std::size_t kMaxLineText = std::size_t{256} << 20;
@@ -84,6 +90,7 @@ private:
     std::size_t maxLineText_ = kMaxLineText;
     int64_t lineNo_ = 0;
     bool ended_ = false;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above

@@ -8,9 +8,9 @@
 
 namespace xtal {
 
-void FinderAnswer::findWidestTexts() {
-    widestNeeds = needRows().widestTexts(fs);
-    widestMatches = matchRows().widestTexts(fs);
+void FinderAnswer::findWidestTexts(const std::atomic<bool>* cancel) {
+    widestNeeds = needRows().widestTexts(fs, cancel);
+    widestMatches = matchRows().widestTexts(fs, cancel);
 }
 
 FinderRowsModel::FinderRowsModel(Kind kind, QObject* parent)
@@ -39,13 +39,22 @@ void FinderRowsModel::setAnswer(std::shared_ptr<const FinderAnswer> answer) {
     if (filled()) {
         more_.stop();
         emit rowsFilled();
-    } else {
+    } else if (!paused_) {
+        more_.start();
+    }
+}
+
+void FinderRowsModel::setPaused(bool paused) {
+    paused_ = paused;
+    if (paused_) {
+        more_.stop();
+    } else if (!filled()) {
         more_.start();
     }
 }
 
 void FinderRowsModel::showMore() {
-    if (filled()) return;
+    if (filled() || paused_) return;
     const int n = std::min(total_ - shown_, kRowsAStep);
     beginInsertRows(QModelIndex(), shown_, shown_ + n - 1);
     shown_ += n;

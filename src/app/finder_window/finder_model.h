@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,8 +35,9 @@ struct FinderAnswer {
 
     FinderRows needRows() const { return FinderRows(*finder); }
     FinderRows matchRows() const { return FinderRows(*finder, matches); }
-    // Both widest texts, from every row: work in proportion to the rows.
-    void findWidestTexts();
+    // Both widest texts, from every row: work in proportion to the rows. A set `cancel` flag
+    // ends it with Cancelled.
+    void findWidestTexts(const std::atomic<bool>* cancel = nullptr);
 };
 
 class FinderRowsModel : public QAbstractTableModel {
@@ -52,6 +54,9 @@ public:
     const std::shared_ptr<const FinderAnswer>& answer() const { return answer_; }
     // Every row of the answer is shown.
     bool filled() const { return shown_ == total_; }
+    // While paused the rows still to come wait: a closed window has nobody to show them to,
+    // and each step holds the event loop for a moment.
+    void setPaused(bool paused);
     // About 7 ms of the view's work on a 2-core machine of 2026.
     static constexpr int kRowsAStep = 250000;
 
@@ -98,6 +103,7 @@ private:
     int total_ = 0;                   // its rows
     int shown_ = 0;                   // the rows the views have been told of
     QTimer more_;                     // shows the next step
+    bool paused_ = false;
     mutable int cachedRow_ = -1;      // a view asks for a row cell by cell
     mutable std::vector<std::string> cached_;
 };

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <set>
 
+#include "cancel_check.h"
 #include "channel_list.h"
 #include "completing_combo_box.h"
 #include "crystal_finder.h"
@@ -238,6 +240,7 @@ FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
 FinderWindow::~FinderWindow() {
     stopWorker();
     stopSaving();
+    stopped_.joinAll();  // they report to this window: it must outlive them
 }
 
 FinderWindow* FinderWindow::of(QWidget* owner) {
@@ -312,6 +315,18 @@ void FinderWindow::createControls() {
 
     grid->addWidget(label(QStringLiteral("&IFs (MHz)"), ifsEdit), 2, 0);
     grid->addWidget(ifsEdit, 2, 1, 1, 3);
+    // A search over a box or a stream of millions stays small when only the few best
+    // matches of each channel and role are kept, as xtalplan-cli's --best does.
+    bestEdit = new QSpinBox(inputs);
+    bestEdit->setObjectName(QStringLiteral("bestEdit"));
+    bestEdit->setRange(0, 1000000);
+    bestEdit->setSpecialValueText(QStringLiteral("all"));
+    bestEdit->setMaximumWidth(110);
+    bestEdit->setToolTip(
+        QStringLiteral("Keep only this many matches of least pull for each channel and role; "
+                       "\"all\" keeps every match"));
+    grid->addWidget(label(QStringLiteral("&Best per role"), bestEdit), 2, 4);
+    grid->addWidget(bestEdit, 2, 5);
 
     // The channels: the one typed above, or every channel of a radio's channel list.
     channelTyped = new QRadioButton(QStringLiteral("t&his channel"), inputs);
@@ -429,9 +444,9 @@ void FinderWindow::createControls() {
         setTabOrder(prev, b);
         prev = b;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ifsEdit, channelTyped, channelsFromList,
-                                                      fromTable, fromList, findButton, cancelButton,
-                                                      saveButton, needsTable, matchesTable}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ifsEdit, bestEdit, channelTyped, channelsFromList, fromTable, fromList, findButton,
+             cancelButton, saveButton, needsTable, matchesTable}) {
         setTabOrder(prev, w);
         prev = w;
     }
@@ -450,7 +465,16 @@ void FinderWindow::keyPressEvent(QKeyEvent* event) {
 
 void FinderWindow::closeEvent(QCloseEvent* event) {
     stopWorker();  // a closed window searches nothing; the tables stay for the next time
+    // Tables still taking their rows go on when the window is shown again.
+    needsModel_->setPaused(true);
+    matchesModel_->setPaused(true);
     QWidget::closeEvent(event);
+}
+
+void FinderWindow::showEvent(QShowEvent* event) {
+    needsModel_->setPaused(false);
+    matchesModel_->setPaused(false);
+    QWidget::showEvent(event);
 }
 
 void FinderWindow::chooseList() {
@@ -539,6 +563,7 @@ void FinderWindow::find() {
         settings.tolerancePpm = readDouble(toleranceEdit->text().toStdString(), fs);
         if (!(settings.tolerancePpm > 0))
             throw Error("The tolerance must be a positive number of ppm");
+        settings.best = static_cast<std::size_t>(bestEdit->value());
 
         j->answer->fs = fs;
         if (channelList) {
@@ -570,6 +595,7 @@ static void runSearch(FinderSearchJob& job) {
     if (!a.finder) {
         try {
             TextLines lines(job.channelsPath);
+            lines.setCancel(&job.cancel);
             job.settings.channels = readChannelList(lines, a.fs);
         } catch (const FinderFileError& e) {
             throw Error(finderFileErrorText(job.channelsName.toStdString(), e));
@@ -577,7 +603,7 @@ static void runSearch(FinderSearchJob& job) {
             // Two files are read: say which one is missing or unreadable.
             throw Error(job.channelsName.toStdString() + ": " + e.message());
         }
-        a.finder.emplace(std::move(job.settings));
+        a.finder.emplace(std::move(job.settings), &job.cancel);
     }
     if (job.fromList) {
         try {
@@ -592,18 +618,29 @@ static void runSearch(FinderSearchJob& job) {
     }
     if (job.outcome.cancelled) return;
     a.matches = std::move(job.outcome.matches);
-    a.findWidestTexts();
+    a.findWidestTexts(&job.cancel);
 }
 
 void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
-    stopWorker();      // a finished worker may still be returning
+    stopWorker();  // a finished worker may still be returning
+    stopped_.joinEnded();
     filling_ = false;  // the tables still filling are superseded
     job_ = job;
     enableButtons();
     progressTimer_->start(kBlinkMs);
-    worker_ = std::thread([this, job] {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    workerEnded_ = ended;
+    worker_ = std::thread([this, job, ended]() mutable {
         try {
             runSearch(*job);
+        } catch (const Cancelled&) {
+            job->outcome.cancelled = true;
+        } catch (const FinderOutOfMemory& e) {
+            job->error = "Out of memory after " + std::to_string(e.matches) +
+                         (e.matches == 1 ? " match" : " matches") +
+                         ": keep fewer with \"Best per role\" or a smaller tolerance";
+        } catch (const std::bad_alloc&) {
+            job->error = "Out of memory";
         } catch (const Error& e) {
             job->error = e.message();
         } catch (const std::exception& e) {
@@ -614,6 +651,8 @@ void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
         // Back on the window's thread; dropped if the window is gone by then.
         QMetaObject::invokeMethod(
             this, [this, job] { searchDone(job); }, Qt::QueuedConnection);
+        job.reset();  // a search called off is freed here, not on the window's thread
+        ended->store(true, std::memory_order_release);
     });
 }
 
@@ -647,7 +686,9 @@ void FinderWindow::enableButtons() {
 
 void FinderWindow::stopWorker() {
     if (job_) job_->cancel = true;
-    if (worker_.joinable()) worker_.join();
+    // Not waited for: every phase of the search looks at the flag and ends on its own.
+    stopped_.letGo(std::move(worker_), std::move(workerEnded_));
+    worker_ = std::thread();
     if (job_) {
         const QString source = job_->shownSource;
         job_.reset();
@@ -673,7 +714,9 @@ void FinderWindow::showUnchanged(const QString& source, const char* why) {
 
 void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     if (job != job_) return;  // a search stopped earlier
-    if (worker_.joinable()) worker_.join();
+    // Its last steps (freeing and giving memory back) are not waited for either.
+    stopped_.letGo(std::move(worker_), std::move(workerEnded_));
+    worker_ = std::thread();
     job_.reset();
     progressTimer_->stop();
     enableButtons();
@@ -693,8 +736,20 @@ void FinderWindow::searchDone(const std::shared_ptr<FinderSearchJob>& job) {
     const std::shared_ptr<const FinderAnswer> answer = std::move(job->answer);
     const CrystalFinder& finder = *answer->finder;
     const std::string tolerance = FloatToStr(finder.settings().tolerancePpm, answer->fs);
+    std::shared_ptr<const FinderAnswer> shownBefore = needsModel_->answer();
     needsModel_->setAnswer(answer);
     matchesModel_->setAnswer(answer);
+    // The tables shown before may hold millions of rows: they are freed off the window's
+    // thread. (Their large blocks go back to the system as they are freed; trimming the heap
+    // as well gave back little and held the window's allocations meanwhile.)
+    if (shownBefore) {
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        stopped_.letGo(std::thread([before = std::move(shownBefore), ended]() mutable {
+                           before.reset();
+                           ended->store(true, std::memory_order_release);
+                       }),
+                       ended);
+    }
     fitNeedsPane();
     enableButtons();
     const bool channelList = finder.listsChannels();

@@ -21,11 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "let_go_threads.h"
+
 class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QTimer;
 
 namespace xtal {
@@ -98,9 +101,15 @@ public:
     // "Find": reads the inputs (errors go to the error box and change nothing) and starts
     // the search; the tables change when it has finished. Ignored while a search runs.
     void find();
-    // Ends a running search; the tables stay as they were.
+    // Ends a running search at once; the tables stay as they were. The search's thread is
+    // let go of and ends on its own within moments.
     void cancel();
     bool searching() const { return job_ != nullptr; }
+    // Threads of searches called off, or freeing tables let go, that have not ended yet.
+    std::size_t stoppingSearches() {
+        stopped_.joinEnded();
+        return stopped_.count();
+    }
 
     // Hands a row's crystal, multiplier and frequency to the host, for its plan; what the
     // host says it changed goes into the status line.
@@ -114,6 +123,7 @@ public:
 
     // The inputs and outputs, for the tests and the keyboard.
     QLineEdit *channelEdit, *shiftEdit, *ifsEdit, *toleranceEdit;
+    QSpinBox* bestEdit;  // the least-pull matches kept per channel and role; 0: all
     std::vector<QCheckBox*> multiplierBoxes;  // kFinderMultipliers, in order
     QRadioButton *channelTyped, *channelsFromList;
     QLabel* channelsLabel;
@@ -144,6 +154,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -175,6 +186,8 @@ private:
     bool filling_ = false;  // a search has ended and its tables are still taking rows
     std::shared_ptr<FinderSearchJob> job_;  // the search running, if any
     std::thread worker_;
+    std::shared_ptr<std::atomic<bool>> workerEnded_;
+    LetGoThreads stopped_;  // searches called off and tables let go, ending on their own
     std::shared_ptr<FinderSaveJob> saveJob_;  // the save running, if any
     std::thread saver_;
     QTimer* progressTimer_;
