@@ -104,7 +104,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     if (!Form1) Form1 = this;
     model_ = new ResultsModel(table_, this);
-    createMenus();
     createControls();
 
     // The client area is the designed size; the menu bar comes on top of it.
@@ -117,16 +116,9 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-void TForm1::createMenus() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Menu1 = MainMenu1->addMenu(QStringLiteral("&Menu"));
-    Menu1->setObjectName(QStringLiteral("Menu1"));
-    FindCrystals1 = Menu1->addAction(QStringLiteral("&Find crystals..."));
-    FindCrystals1->setObjectName(QStringLiteral("FindCrystals1"));
-    FindCrystals1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    Band1 = Menu1->addMenu(QStringLiteral("&Band"));
-    Band1->setObjectName(QStringLiteral("Band1"));
+void TForm1::createControls() {
+    setupUi(this);  // vesk_crystals.ui: the menu, the controls in their places, Tab's order
+    StringGrid1->setResultsModel(model_);
     for (std::size_t i = 0; i < bandPresets.size(); ++i) {
         QAction* item = Band1->addAction(QString());
         item->setObjectName(QStringLiteral("Band1Item%1").arg(i));
@@ -134,18 +126,6 @@ void TForm1::createMenus() {
         BandItems << item;
     }
     updateBandItems();
-    SaveResults1 = Menu1->addAction(QStringLiteral("&Save results..."));
-    SaveResults1->setObjectName(QStringLiteral("SaveResults1"));
-    SaveResults1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Help1 = Menu1->addAction(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    About1 = Menu1->addAction(QStringLiteral("&About"));
-    About1->setObjectName(QStringLiteral("About1"));
-}
-
-void TForm1::createControls() {
-    setupUi(this);  // vesk_crystals.ui: the controls in their places, their texts, Tab's order
-    StringGrid1->setResultsModel(model_);
 
     ClientArea->setFont(tahoma(11));  // the window font: Label2 and the panels use it
     fill(ClientArea, ClientArea->palette().color(QPalette::Dark));

@@ -19,16 +19,15 @@
 
 class QAction;
 class QFileDialog;
-class QMenu;
-class QMenuBar;
 
 namespace xtal {
 
 struct BandPreset;
 class ResultsModel;
 
-// The controls of the client area (ClientArea, StringGrid1, Panel1, Edit1, ComboBox1,
-// Button1, Label1, ...) are the form's, members of Ui::VeskCrystals.
+// The menu (MainMenu1, Menu1, Band1, FindCrystals1, SaveResults1, Help1, About1) and the
+// controls of the client area (ClientArea, StringGrid1, Panel1, Edit1, ComboBox1, Button1,
+// Label1, ...) are the form's, members of Ui::VeskCrystals.
 class TForm1 : public QMainWindow, public Ui::VeskCrystals {
     Q_OBJECT
 
@@ -94,10 +93,7 @@ public:
     int32_t ComboNo = 0;
     bool OKtoPrint = false;
 
-    // ---- Menus and dialogs (owned by the window) ------------------------------------
-    QMenuBar* MainMenu1;
-    QMenu *Menu1, *Band1;
-    QAction *FindCrystals1, *SaveResults1, *Help1, *About1;
+    // ---- Made here (owned by the window) --------------------------------------------
     QList<QAction*> BandItems;           // Band1's items, in the order of bandPresets
     QFileDialog* OpenDialog1 = nullptr;  // made at the first run; keeps its last name
     QFileDialog* SaveDialog1 = nullptr;  // made at the first save; keeps its last name
@@ -118,7 +114,6 @@ private:
     void bind(QAction* action, Handler handler);
     void run(QObject* sender, Handler handler);
 
-    void createMenus();
     void createControls();
 
     void showListRunState(const struct ListRunState& state);
