@@ -9,7 +9,7 @@ root=$PWD
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-wayland libmspack-dev libfontconfig-dev libcsv-dev
+  qt6-base-dev qt6-base-dev-tools qt6-wayland libmspack-dev libfontconfig-dev libcsv-dev
   fontconfig fonts-wine fonts-liberation locales
   poppler-utils xvfb xdotool openbox x11-utils
   cups cups-client printer-driver-cups-pdf libcups2-dev

@@ -12,6 +12,8 @@ namespace xtal {
 // Typing never adds an item.
 class CompletingComboBox : public QComboBox {
     Q_OBJECT
+    // A form's way to the starting text: the property sets it with no item chosen.
+    Q_PROPERTY(QString textWithoutItem READ currentText WRITE setTextWithoutItem)
 
 public:
     explicit CompletingComboBox(QWidget* parent = nullptr);

@@ -9,6 +9,8 @@
 
 namespace xtal {
 
+PushButton::PushButton(QWidget* parent) : PushButton(QString(), parent) {}
+
 PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setAutoDefault(false);
     setDefault(false);

@@ -11,6 +11,7 @@ class PushButton : public QPushButton {
     Q_OBJECT
 
 public:
+    explicit PushButton(QWidget* parent = nullptr);  // as a form makes it, the text set after
     explicit PushButton(const QString& text, QWidget* parent = nullptr);
 
 protected:

@@ -151,7 +151,14 @@ void TurnedHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     painter->restore();
 }
 
-StringGrid::StringGrid(ResultsModel* model, QWidget* parent) : QTableView(parent), model_(model) {
+StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {}
+
+StringGrid::StringGrid(ResultsModel* model, QWidget* parent) : QTableView(parent) {
+    setResultsModel(model);
+}
+
+void StringGrid::setResultsModel(ResultsModel* model) {
+    model_ = model;
     const TableFont& tf = model->table().font();
     const double degrees = tf.Orientation / 10.0;  // tenths of a degree
     setFont(tableQFont(tf));

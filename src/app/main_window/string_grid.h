@@ -50,7 +50,12 @@ class StringGrid : public QTableView {
     Q_OBJECT
 
 public:
+    // A form makes the grid first and hands it the model after (setResultsModel).
+    explicit StringGrid(QWidget* parent = nullptr);
     StringGrid(ResultsModel* model, QWidget* parent = nullptr);
+
+    // Shows `model`, in the table's font and column widths; once, before the grid is shown.
+    void setResultsModel(ResultsModel* model);
 
     // The selected cells as lines of tab-separated texts, top to bottom, each line ended.
     QString selectedText() const;
@@ -66,7 +71,7 @@ private:
     void applyColumnWidths();
     void paintBevel();
 
-    ResultsModel* model_;
+    ResultsModel* model_ = nullptr;
 };
 
 }  // namespace xtal

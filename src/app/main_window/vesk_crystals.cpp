@@ -1,12 +1,13 @@
-// The main window TForm1: layout, bindings and handlers.
+// The main window TForm1: what its form (vesk_crystals.ui) cannot say, bindings and handlers.
 #include "vesk_crystals.h"
+
+#include "ui_vesk_crystals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -19,21 +20,17 @@
 #include "app_fonts.h"
 #include "app_title.h"
 #include "band_presets.h"
-#include "completing_combo_box.h"
 #include "crystal_list.h"
 #include "decimal_separator.h"
 #include "error_box.h"
 #include "errors.h"
 #include "file_dialogs.h"
 #include "other_windows.h"
-#include "panel.h"
-#include "push_button.h"
 #include "qt_printer.h"
 #include "results_model.h"
 #include "results_pdf.h"
-#include "row_writer.h"
+#include "results_save.h"
 #include "safe_save.h"
-#include "string_grid.h"
 
 namespace xtal {
 
@@ -51,7 +48,8 @@ namespace {
 //   clWindowText (most texts)         -> QPalette::WindowText / Text, left as they are
 //   clBlack      (some texts)         -> Qt::black
 // The grid's header colour (black) gives way to the style's header look, as it does on
-// Windows under a visual style.
+// Windows under a visual style. The colours are set here rather than in the form: the first
+// comes from the style, and the others stay beside it and this note.
 
 constexpr int kClientWidth = 1029;
 constexpr int kClientHeight = 644;
@@ -59,7 +57,6 @@ constexpr int kClientHeight = 644;
 const char* const kAboutText =
     "Provides information about the crystals you have on hand. "
     "Written by the xtalplan authors, February 2022.";
-const char* const kCreditLine = "Version 1, by the xtalplan authors, February 2022";
 
 QFont tahoma(int pixelSize) {
     QFont f(QStringLiteral("Tahoma"));
@@ -81,59 +78,24 @@ void fill(QWidget* w, const QColor& colour) {
     w->setAutoFillBackground(true);
 }
 
-QFrame* makePanel(QWidget* parent, const char* name, const QRect& r, const QColor& colour) {
-    auto* p = new Panel(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setGeometry(r);
-    fill(p, colour);
-    return p;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& r, const QString& text) {
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(r);
+// The faces are sized in pixels, which a form cannot say, and each text sits where Windows
+// sets Tahoma in its control (app_fonts.h, textDrop).
+void setFace(QLineEdit* e) {
     e->setFont(tahoma(13));
-    // The text sits where Windows sets Tahoma in a field (app_fonts.h, textDrop).
     e->setTextMargins(0, textDrop(e->font()), 0, 0);
-    return e;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, const QString& text,
-                  int pixelSize = 13) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+void setFace(QComboBox* c) {
+    c->setFont(tahoma(13));
+    c->lineEdit()->setTextMargins(0, textDrop(c->font()), 0, 0);
+}
+
+void setFace(QLabel* l, int pixelSize) {
     l->setFont(tahoma(pixelSize));
     l->setContentsMargins(0, textDrop(l->font()), 0, 0);  // the designed baseline
     // A label sizes itself to its text. The designed widths fit the designer's Tahoma; a
     // face a pixel wider must not clip the last letter.
-    QRect g = r;
-    g.setWidth(std::max(r.width(), l->fontMetrics().horizontalAdvance(text)));
-    l->setGeometry(g);
-    return l;
-}
-
-PushButton* makeButton(QWidget* parent, const char* name, const QRect& r, const QString& text) {
-    auto* b = new PushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setFont(tahoma(13));
-    return b;
-}
-
-CompletingComboBox* makeCombo(QWidget* parent, const char* name, const QRect& r,
-                              const QStringList& items, const QString& text) {
-    auto* c = new CompletingComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setFont(tahoma(13));
-    c->addItems(items);
-    c->setTextWithoutItem(text);
-    c->setGeometry(r);
-    c->lineEdit()->setTextMargins(0, textDrop(c->font()), 0, 0);
-    return c;
+    l->resize(std::max(l->width(), l->fontMetrics().horizontalAdvance(l->text())), l->height());
 }
 
 }  // namespace
@@ -142,9 +104,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     if (!Form1) Form1 = this;
     model_ = new ResultsModel(table_, this);
-    setWindowTitle(QStringLiteral("Useful crystals for TX and RX"));
     createControls();
-    orderTabs();
 
     // The client area is the designed size; the menu bar comes on top of it.
     resize(kClientWidth, kClientHeight);
@@ -157,15 +117,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createControls() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Menu1 = MainMenu1->addMenu(QStringLiteral("&Menu"));
-    Menu1->setObjectName(QStringLiteral("Menu1"));
-    FindCrystals1 = Menu1->addAction(QStringLiteral("&Find crystals..."));
-    FindCrystals1->setObjectName(QStringLiteral("FindCrystals1"));
-    FindCrystals1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    Band1 = Menu1->addMenu(QStringLiteral("&Band"));
-    Band1->setObjectName(QStringLiteral("Band1"));
+    setupUi(this);  // vesk_crystals.ui: the menu, the controls in their places, Tab's order
+    StringGrid1->setResultsModel(model_);
     for (std::size_t i = 0; i < bandPresets.size(); ++i) {
         QAction* item = Band1->addAction(QString());
         item->setObjectName(QStringLiteral("Band1Item%1").arg(i));
@@ -173,82 +126,21 @@ void TForm1::createControls() {
         BandItems << item;
     }
     updateBandItems();
-    SaveResults1 = Menu1->addAction(QStringLiteral("&Save results..."));
-    SaveResults1->setObjectName(QStringLiteral("SaveResults1"));
-    SaveResults1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Help1 = Menu1->addAction(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    About1 = Menu1->addAction(QStringLiteral("&About"));
-    About1->setObjectName(QStringLiteral("About1"));
 
-    // Controls stay where they are put: no layout, so resizing moves nothing.
-    ClientArea = new QWidget(this);
-    ClientArea->setObjectName(QStringLiteral("ClientArea"));
     ClientArea->setFont(tahoma(11));  // the window font: Label2 and the panels use it
-    const QPalette base = ClientArea->palette();
-    fill(ClientArea, base.color(QPalette::Dark));
-    setCentralWidget(ClientArea);
+    fill(ClientArea, ClientArea->palette().color(QPalette::Dark));
+    for (QWidget* p : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
+        fill(p, QColor(0xC8, 0xC8, 0xC8));
 
-    StringGrid1 = new StringGrid(model_, ClientArea);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setGeometry(456, 188, 538, 366);
-
-    const QColor panelColour(0xC8, 0xC8, 0xC8);
-    Panel1 = makePanel(ClientArea, "Panel1", {39, 70, 955, 73}, panelColour);
-    Panel2 = makePanel(ClientArea, "Panel2", {39, 497, 394, 57}, panelColour);
-    Panel3 = makePanel(ClientArea, "Panel3", {456, 560, 538, 61}, panelColour);
-    Panel4 = makePanel(ClientArea, "Panel4", {39, 188, 394, 291}, panelColour);
-    Panel5 = makePanel(ClientArea, "Panel5", {39, 8, 955, 41}, panelColour);
-    Panel6 = makePanel(ClientArea, "Panel6", {456, 152, 537, 30}, panelColour);
-
-    Edit1 = makeEdit(Panel1, "Edit1", {25, 17, 123, 24}, initialCrystalText());
-    Label3 =
-        makeLabel(Panel1, "Label3", {25, 47, 141, 16}, QStringLiteral("Crystal frequency in MHz"));
-    ComboBox1 = makeCombo(Panel1, "ComboBox1", {406, 17, 57, 24},
-                          {"1", "2", "3", "4", "6", "8", "12", "16"}, QStringLiteral("12"));
-    Label5 = makeLabel(Panel1, "Label5", {406, 47, 96, 16}, QStringLiteral("Crystal multiplier"));
-    Edit3 = makeEdit(Panel1, "Edit3", {531, 17, 65, 24}, QStringLiteral("430"));
-    Label7 =
-        makeLabel(Panel1, "Label7", {531, 47, 125, 16}, QStringLiteral("Lowest test frequency"));
-    Edit4 = makeEdit(Panel1, "Edit4", {673, 17, 65, 24}, QStringLiteral("450"));
-    Label8 =
-        makeLabel(Panel1, "Label8", {673, 47, 119, 16}, QStringLiteral("Upper test frequency"));
-    ComboBox2 = makeCombo(Panel1, "ComboBox2", {808, 17, 97, 24}, {"Show useful", "Show all"},
-                          QStringLiteral("Show useful"));
-    Label14 =
-        makeLabel(Panel1, "Label14", {808, 47, 100, 16}, QStringLiteral("Display  in results"));
-
-    Button1 = makeButton(Panel2, "Button1", {25, 8, 121, 41}, QStringLiteral("Calculate single"));
-    Button4 =
-        makeButton(Panel2, "Button4", {248, 8, 121, 41}, QStringLiteral("Calculate from file"));
-
-    Button5 = makeButton(Panel3, "Button5", {24, 12, 146, 41}, QStringLiteral("Clear grid"));
-    Button3 = makeButton(Panel3, "Button3", {202, 12, 145, 41}, QStringLiteral("Printer setup"));
-    Button2 = makeButton(Panel3, "Button2", {376, 12, 137, 41}, QStringLiteral("Print results"));
-
-    Edit2 = makeEdit(Panel4, "Edit2", {27, 23, 121, 24}, QString());
-    Label4 =
-        makeLabel(Panel4, "Label4", {154, 31, 122, 16}, QStringLiteral("Transmitter freq MHz"));
-    Edit5 = makeEdit(Panel4, "Edit5", {25, 72, 121, 24}, QString());
-    Label9 = makeLabel(Panel4, "Label9", {152, 80, 228, 16},
-                       QStringLiteral("Receiver freq (MHz): Inject low: 10.7 IF"));
-    Edit6 = makeEdit(Panel4, "Edit6", {25, 126, 121, 24}, QString());
-    Label6 = makeLabel(Panel4, "Label6", {152, 137, 232, 16},
-                       QStringLiteral("Receiver freq (MHz): Inject high: 10.7 IF"));
-    Edit7 = makeEdit(Panel4, "Edit7", {27, 183, 121, 24}, QString());
-    Label10 = makeLabel(Panel4, "Label10", {154, 193, 228, 16},
-                        QStringLiteral("Receiver freq (MHz): Inject low: 21.4 IF"));
-    Edit8 = makeEdit(Panel4, "Edit8", {27, 239, 121, 24}, QString());
-    Label12 = makeLabel(Panel4, "Label12", {154, 249, 232, 16},
-                        QStringLiteral("Receiver freq (MHz): Inject high: 21.4 IF"));
-
-    Label1 = makeLabel(Panel5, "Label1", {337, 6, 238, 23},
-                       QStringLiteral("Recycle old crystals in radios"), 19);
-    // The credit's wording is this program's own, and so is the width it needs.
-    Label2 = makeLabel(Panel5, "Label2", {13, 14, 0, 13}, QLatin1String(kCreditLine), 11);
-
-    Label11 = makeLabel(Panel6, "Label11", {103, 8, 316, 16},
-                        QStringLiteral("Results rounded to 3 dec places, end zeroes not shown"));
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) setFace(e);
+    Edit1->setText(initialCrystalText());
+    for (QComboBox* c : {ComboBox1, ComboBox2}) setFace(c);
+    for (QLabel* l : {Label3, Label5, Label7, Label8, Label14, Label4, Label9, Label6, Label10,
+                      Label12, Label11})
+        setFace(l, 13);
+    setFace(Label1, 19);
+    setFace(Label2, 11);
+    for (QPushButton* b : {Button1, Button4, Button5, Button3, Button2}) b->setFont(tahoma(13));
 
     for (QPushButton* b : {Button1, Button4, Button2, Button3})
         setTextColour(b, QPalette::ButtonText, Qt::black);
@@ -265,13 +157,6 @@ void TForm1::createControls() {
     bind(SaveResults1, &TForm1::SaveResults1Click);
     bind(Help1, &TForm1::Help1Click);
     bind(About1, &TForm1::About1Click);
-}
-
-void TForm1::orderTabs() {
-    const QList<QWidget*> chain = {StringGrid1, Edit1,   ComboBox1, Edit3,   Edit4,   ComboBox2,
-                                   Button1,     Button4, Button5,   Button2, Button3, Edit2,
-                                   Edit6,       Edit5,   Edit7,     Edit8};
-    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TForm1::bind(PushButton* button, Handler handler) {
@@ -362,7 +247,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     showResult(result);
 }
 
-std::function<std::optional<QString>(QFileDialog&)> TForm1::openDialogHook;
+FileDialogHook TForm1::openDialogHook;
 
 void TForm1::setFilenameX(const QString& name) {
     FilenameX = name;
@@ -433,39 +318,23 @@ void TForm1::showListRunState(const ListRunState& state) {
 
 namespace {
 
-// What "Save results..." writes, by the dialog's filter or the name's extension.
-enum class SaveType { Csv, Tsv, Pdf };
-
-struct SaveFilter {
-    const char* filter;  // as the dialog lists it
-    const char* suffix;  // added to a name typed without one
-    SaveType type;
-};
-
-const SaveFilter kSaveFilters[] = {
-    {"CSV files (*.csv)", "csv", SaveType::Csv},
-    {"Tab-separated text (*.tsv *.txt)", "tsv", SaveType::Tsv},
-    {"PDF files (*.pdf)", "pdf", SaveType::Pdf},
-};
-
-const SaveFilter* saveFilterNamed(const QString& filter) {
-    for (const SaveFilter& f : kSaveFilters)
-        if (filter == QLatin1String(f.filter)) return &f;
-    return nullptr;
+// The filter the dialog lists as `filter` (results_save.h), or null.
+const SaveFilter* filterNamed(const QString& filter) {
+    return saveFilterNamed(filter.toStdString());
 }
 
-// The type a name's extension asks for, if it is one of the three.
-std::optional<SaveType> saveTypeOfName(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("csv")) return SaveType::Csv;
-    if (suffix == QLatin1String("tsv") || suffix == QLatin1String("txt")) return SaveType::Tsv;
-    if (suffix == QLatin1String("pdf")) return SaveType::Pdf;
-    return std::nullopt;
+// The extension of a name as results_save.h reads it: after the last full stop, lower case.
+std::string suffixOf(const QString& path) {
+    return QFileInfo(path).suffix().toLower().toStdString();
+}
+
+QLatin1String latin1(std::string_view s) {
+    return QLatin1String(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
 
-std::function<std::optional<QString>(QFileDialog&)> TForm1::saveDialogHook;
+FileDialogHook TForm1::saveDialogHook;
 
 void TForm1::SaveResults1Click(QObject* /*Sender*/) {
     // The same table "Print results" prints; an empty one gives no file.
@@ -484,38 +353,37 @@ void TForm1::SaveResults1Click(QObject* /*Sender*/) {
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setFileMode(QFileDialog::AnyFile);
         QStringList filters;
-        for (const SaveFilter& f : kSaveFilters) filters << QLatin1String(f.filter);
+        for (const SaveFilter& f : kSaveFilters) filters << latin1(f.filter);
         SaveDialog1->setNameFilters(filters);
-        SaveDialog1->setDefaultSuffix(QLatin1String(kSaveFilters[0].suffix));
+        SaveDialog1->setDefaultSuffix(latin1(kSaveFilters[0].suffix));
         // Another type chosen: a name with one of the three extensions takes the new one,
         // so the name says what the file holds.
         connect(SaveDialog1, &QFileDialog::filterSelected, this, [this](const QString& filter) {
-            const SaveFilter* f = saveFilterNamed(filter);
+            const SaveFilter* f = filterNamed(filter);
             if (!f) return;
-            SaveDialog1->setDefaultSuffix(QLatin1String(f->suffix));
+            SaveDialog1->setDefaultSuffix(latin1(f->suffix));
             auto* field = SaveDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!field || !saveTypeOfName(field->text())) return;
+            if (!field || !saveTypeOfSuffix(suffixOf(field->text()))) return;
             const QString base = QFileInfo(field->text()).completeBaseName();
-            field->setText(base + QLatin1Char('.') + QLatin1String(f->suffix));
+            field->setText(base + QLatin1Char('.') + latin1(f->suffix));
         });
         tidyFileDialog(SaveDialog1);
     }
     // The file saved last; before any, "results" in the folder of the last list, else in the
     // start folder.
-    const SaveFilter* filter = saveFilterNamed(SaveDialog1->selectedNameFilter());
+    const SaveFilter* filter = filterNamed(SaveDialog1->selectedNameFilter());
     if (!filter) filter = &kSaveFilters[0];
     const QString listFolder =
         FilenameX.isEmpty() ? QString() : QFileInfo(FilenameX).absolutePath();
     openOnLastFile(*SaveDialog1, lastSave_,
                    !listFolder.isEmpty() && QFileInfo(listFolder).isDir() ? listFolder : CurrentD,
-                   QStringLiteral("results.") + QLatin1String(filter->suffix));
+                   QStringLiteral("results.") + latin1(filter->suffix));
 
     const std::optional<QString> chosen = chooseFile(*SaveDialog1, saveDialogHook);
     if (!chosen) return;
     const QString path = *chosen;
-    filter = saveFilterNamed(SaveDialog1->selectedNameFilter());
     const SaveType type =
-        saveTypeOfName(path).value_or(filter ? filter->type : kSaveFilters[0].type);
+        saveTypeFor(suffixOf(path), SaveDialog1->selectedNameFilter().toStdString());
 
     // Whole or not at all: a failed save keeps an earlier file (safe_save.h).
     saveFile(path, [&](QIODevice& file) {
@@ -523,18 +391,9 @@ void TForm1::SaveResults1Click(QObject* /*Sender*/) {
             writeResultsPdf(table_, filenameXText_, file);
             return;
         }
-        // The rows as xtalplan-cli writes them: --format csv, or tab-separated with --header.
-        const RowWriter writer(type == SaveType::Csv ? RowFormat::Csv : RowFormat::Tsv,
-                               kPlanColumns, kNotApplicable, FormatSettings.separator());
-        std::string out;
-        writer.header(out, true);
-        for (int32_t r = 1; r < RowCount(); ++r) {
-            writer.row(out, table_.row(r));
-            if (out.size() >= (1 << 20) || r + 1 == RowCount()) {
-                if (file.write(out.data(), static_cast<qint64>(out.size())) < 0) return;
-                out.clear();
-            }
-        }
+        writeResultsText(table_, type, FormatSettings.separator(), [&](std::string_view piece) {
+            return file.write(piece.data(), static_cast<qint64>(piece.size())) >= 0;
+        });
     });
     lastSave_ = path;
 }

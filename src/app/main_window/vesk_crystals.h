@@ -1,5 +1,5 @@
-// The main window TForm1 (unit VeskCrystals): its controls, their layout, the event
-// bindings and the handlers.
+// The main window TForm1 (unit VeskCrystals): its controls (laid out in vesk_crystals.ui),
+// the event bindings and the handlers.
 //
 // Data flow: the input controls' texts -> PlanInput -> calculateSingle (calc/) -> the five
 // result texts back into the fields, the appended row into table() -> model()->sync()
@@ -10,30 +10,25 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 
+#include "file_dialogs.h"
 #include "freq_plan.h"
 #include "results_table.h"
+#include "ui_vesk_crystals.h"
 
 class QAction;
 class QFileDialog;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
 
 namespace xtal {
 
 struct BandPreset;
-class CompletingComboBox;
-class PushButton;
 class ResultsModel;
-class StringGrid;
 
-class TForm1 : public QMainWindow {
+// The menu (MainMenu1, Menu1, Band1, FindCrystals1, SaveResults1, Help1, About1) and the
+// controls of the client area (ClientArea, StringGrid1, Panel1, Edit1, ComboBox1, Button1,
+// Label1, ...) are the form's, members of Ui::VeskCrystals.
+class TForm1 : public QMainWindow, public Ui::VeskCrystals {
     Q_OBJECT
 
 public:
@@ -98,18 +93,7 @@ public:
     int32_t ComboNo = 0;
     bool OKtoPrint = false;
 
-    // ---- Controls (owned by the window) --------------------------------------------
-    QWidget* ClientArea;
-    StringGrid* StringGrid1;
-    QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
-    CompletingComboBox *ComboBox1, *ComboBox2;
-    PushButton *Button1, *Button2, *Button3, *Button4, *Button5;
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
-        *Label10, *Label11, *Label12, *Label14;
-    QMenuBar* MainMenu1;
-    QMenu *Menu1, *Band1;
-    QAction *FindCrystals1, *SaveResults1, *Help1, *About1;
+    // ---- Made here (owned by the window) --------------------------------------------
     QList<QAction*> BandItems;           // Band1's items, in the order of bandPresets
     QFileDialog* OpenDialog1 = nullptr;  // made at the first run; keeps its last name
     QFileDialog* SaveDialog1 = nullptr;  // made at the first save; keeps its last name
@@ -117,8 +101,8 @@ public:
     // Tests answer the file dialogs through these instead of a person: each gets the dialog
     // as the handler has set it up and returns the chosen name, or nothing for Cancel. The
     // save dialog's chosen filter is read from the dialog afterwards.
-    static std::function<std::optional<QString>(QFileDialog&)> openDialogHook;
-    static std::function<std::optional<QString>(QFileDialog&)> saveDialogHook;
+    static FileDialogHook openDialogHook;
+    static FileDialogHook saveDialogHook;
 
 protected:
     bool event(QEvent* event) override;
@@ -131,7 +115,6 @@ private:
     void run(QObject* sender, Handler handler);
 
     void createControls();
-    void orderTabs();
 
     void showListRunState(const struct ListRunState& state);
     void updateBandItems();
