@@ -174,6 +174,7 @@ done
 # chosen in it stay chosen when it is confirmed again, and the job lands so.
 lpadmin -d "${queue}_600" || { echo "FAIL: lpadmin -d ${queue}_600"; exit 1; }
 run_phase setupDialogRemembers "${queue}_600" 600 "18 36 18 36"
+run_phase seamFindsWhatItReliesOn "${queue}_600" 600 "18 36 18 36"
 
 # A queue that takes no jobs; the phase accepts them again itself.
 lpadmin -d "${queue}_600" && cupsreject "${queue}_600" || { echo "FAIL: cupsreject"; exit 1; }

@@ -292,6 +292,13 @@ private slots:
         QCOMPARE(s.printableArea().left(), int(std::lround(leftPoints * chosenDpi / 72)));
     }
 
+    // On a queue the seam also relies on Qt's CUPS engine keeping the job options, on the job
+    // options tab and on the lists of the queue's own options.
+    void seamFindsWhatItReliesOn() {
+        const QStringList gaps = seamGapsInRealSetup(true);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QLatin1Char('\n'))));
+    }
+
     void refusedJobIsReported() {
         QtPrinterSurface& s = QtPrinterSurface::instance();
         // The queue does not accept jobs: said so, and nothing printed.

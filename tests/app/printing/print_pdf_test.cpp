@@ -514,6 +514,14 @@ private slots:
         QVERIFY(findWord(readWords(b), QStringLiteral("VESK")));
     }
 
+    // Every name the dialog seam relies on is in the real dialog and its properties: a Qt
+    // that renamed one fails here, with the name, rather than showing what it should hide.
+    void seamFindsWhatItReliesOn() {
+        choosePdf(path(QStringLiteral("seam.pdf")));
+        const QStringList gaps = seamGapsInRealSetup(false);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QLatin1Char('\n'))));
+    }
+
     void printingAgainDuringAJob() {
         const QString file = path(QStringLiteral("reentrant.pdf"));
         const QString other = path(QStringLiteral("reentrant-other.pdf"));

@@ -47,6 +47,12 @@ ErrorBoxSeen errorBoxOf(const std::function<void()>& f);
 // whether one came up.
 bool modalShownDuring(const std::function<void()>& f);
 
+// Runs "Printer setup" with its real dialog, opens the printer's properties in it and checks
+// every name the dialog seam relies on (on a CUPS queue, `queue`, its job options and own
+// options too), then cancels both. One line per name not found, such as "print dialog has no
+// widget 'gbPrintRange'"; empty when the seam finds all it needs.
+QStringList seamGapsInRealSetup(bool queue);
+
 // Makes the PDF file `file` the current printer, as "Print to file" in the set-up does;
 // whether the choice was applied.
 bool choosePdfFile(const QString& file);
