@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,9 +69,30 @@ bool modalShownDuring(const std::function<void()>& f) {
     return shown;
 }
 
-QStringList seamGapsInRealSetup(bool queue) {
+namespace {
+
+// The names of `names` that `window` offers.
+QStringList shownIn(const QWidget& window, std::initializer_list<const char*> names) {
+    QStringList shown;
+    for (const char* name : names)
+        if (offeredIn(window, name)) shown << QLatin1String(name);
+    return shown;
+}
+
+}  // namespace
+
+bool offeredIn(const QWidget& window, const char* name) {
+    const auto* w = window.findChild<QWidget*>(QLatin1String(name));
+    if (!w) return false;
+    const QWidget* pane = w;
+    while (pane->parentWidget() && pane->parentWidget() != &window) pane = pane->parentWidget();
+    return pane == w ? !w->isHidden() : w->isVisibleTo(pane);
+}
+
+SetupSeen seamCheckOfRealSetup(bool queue) {
     setPrinterSetupDialogHook({});
-    QStringList gaps;
+    SetupSeen seen;
+    QStringList& gaps = seen.gaps;
     QPointer<QPrintDialog> dialog;
     enum { waitDialog, waitProperties, waitPropertiesClosed, done } stage = waitDialog;
     int ticks = 0;
@@ -91,6 +113,7 @@ QStringList seamGapsInRealSetup(bool queue) {
             dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             gaps << missingInDialog(*dialog);
+            seen.offered << shownIn(*dialog, {"gbPrintRange", "reverse"});
             if (queue) gaps << missingInQueuePrinter(*dialog->printer());
             // The test's own way in, not the seam's: the button that opens the properties.
             auto* open = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
@@ -105,6 +128,11 @@ QStringList seamGapsInRealSetup(bool queue) {
             QWidget* properties = openPropertiesOf(*dialog);
             if (!properties) return;
             gaps << missingInProperties(*properties, queue);
+            seen.offered << shownIn(*properties, {"leftMargin", "pagesPerSheetButtonGroup"});
+            for (const QTabWidget* tabs : properties->findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->inherits("QCupsJobWidget"))
+                        seen.offered << QStringLiteral("QCupsJobWidget");
             stage = waitPropertiesClosed;
             QMetaObject::invokeMethod(properties, "reject", Qt::QueuedConnection);
         } else if (stage == waitPropertiesClosed && dialog && !openPropertiesOf(*dialog)) {
@@ -114,7 +142,7 @@ QStringList seamGapsInRealSetup(bool queue) {
     poll.start();
     printerSetup(nullptr);
     if (stage != done && gaps.isEmpty()) gaps << QStringLiteral("the set-up showed no print dialog");
-    return gaps;
+    return seen;
 }
 
 bool choosePdfFile(const QString& file) {
