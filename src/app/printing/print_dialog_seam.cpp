@@ -1,7 +1,7 @@
 // The set-up's seam into Qt's print dialog and CUPS engine: the one file that knows Qt's
 // private names. None of them is checked by the compiler, so a Qt update can take one away
-// quietly; print_seam_test (and the seam's check in print_cups_test) open the real dialog and
-// fail with the name that is gone. Every private name used here, and why:
+// quietly; seamFindsWhatItReliesOn in print_pdf_test (a file) and print_cups_test (a queue)
+// opens the real dialog and fails with the name that is gone. Every private name used here, and why:
 //
 // In the print dialog (QPrintDialog on Unix):
 //   widget "gbPrintRange"   the page range group. Qt shows it for a CUPS queue even when the

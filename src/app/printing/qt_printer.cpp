@@ -355,7 +355,8 @@ void printerSetup(QWidget* parent) {
         QPrintDialog dialog(&choice, parent);
         dialog.setWindowTitle(QStringLiteral("Printer setup"));
         // Printer, paper and orientation only: which pages to print is not the set-up's
-        // business, the printout always prints the whole table.
+        // business, the printout always prints the whole table. (Qt's dialog offers a page
+        // range even so; the seam hides it.)
         dialog.setOptions(QAbstractPrintDialog::PrintToFile |
                           QAbstractPrintDialog::PrintShowPageSize);
         bool propertiesConfirmed = false;
