@@ -1,28 +1,16 @@
 // The Qt printing adapter: QPrinter/QPainter behind the printout's surface, and the set-up.
 #include "qt_printer.h"
 
-#include <cups/ppd.h>
-
-#include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
-#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QString>
-#include <QStringList>
-#include <QTabWidget>
 #include <QTemporaryFile>
-#include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -32,15 +20,12 @@
 #include "app_fonts.h"
 #include "cups_queue.h"
 #include "errors.h"
+#include "print_dialog_seam.h"
 #include "printer_text.h"
 
 namespace xtal {
 
 namespace {
-
-// Qt's CUPS engine keeps the job options chosen in its dialog (resolution, pages per sheet,
-// ...) under this private engine key; carried over so a re-opened dialog shows them again.
-constexpr auto kCupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 QtPrinterSurface* theSurface = nullptr;
 PrinterSetupDialogHook setupDialogHook;
@@ -50,20 +35,15 @@ void deleteSurface() {
     theSurface = nullptr;
 }
 
-// The job options chosen in the set-up's dialog (Qt keeps them as name, value, name, ...).
+// The job options chosen in the set-up's dialog; none for a file.
 JobOptions chosenOptions(const QPrinter& printer) {
-    const QStringList pairs = printer.printEngine()->property(kCupsOptionsKey).toStringList();
-    JobOptions options;
-    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
-        options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
-    return options;
+    return dialogJobOptions(printer).value_or(JobOptions{});
 }
 
-QStringList toEngineOptions(const JobOptions& options) {
-    QStringList pairs;
-    for (const auto& [name, value] : options)
-        pairs << QString::fromStdString(name) << QString::fromStdString(value);
-    return pairs;
+// Keeps only the options the printout honours: a page range kept would drop pages from every
+// later printout while the re-opened dialog showed "Print all".
+void keepPrintoutOptions(const QPrinter& from, QPrinter& to) {
+    if (const auto chosen = dialogJobOptions(from)) setDialogJobOptions(to, printoutOptions(*chosen));
 }
 
 // The layout's geometry on a queue: its resolution, and the printable area of the chosen
@@ -106,11 +86,7 @@ void copyPrinterSettings(const QPrinter& from, QPrinter& to) {
     to.setPaperSource(from.paperSource());
     to.setFontEmbeddingEnabled(from.fontEmbeddingEnabled());
     to.setPdfVersion(from.pdfVersion());
-    // Only the options the printout honours: a page range kept here would drop pages from
-    // every later printout while the re-opened dialog showed "Print all".
-    if (from.printEngine()->property(kCupsOptionsKey).isValid())
-        to.printEngine()->setProperty(kCupsOptionsKey,
-                                      toEngineOptions(printoutOptions(chosenOptions(from))));
+    keepPrintoutOptions(from, to);
 }
 
 // Positions count from the printable area's corner, not the paper's: no full-page mode.
@@ -345,9 +321,7 @@ bool QtPrinterSurface::choosePrinter(const std::function<bool(QPrinter&)>& choos
     // The printout is always the whole table: no range from the dialog outlives it.
     choice->setPrintRange(QPrinter::AllPages);
     choice->setPageRanges({});
-    if (choice->printEngine()->property(kCupsOptionsKey).isValid())
-        choice->printEngine()->setProperty(
-            kCupsOptionsKey, toEngineOptions(printoutOptions(chosenOptions(*choice))));
+    keepPrintoutOptions(*choice, *choice);
     printer_ = std::move(choice);
     printerKnown_ = true;
     geometry_.reset();
@@ -369,145 +343,6 @@ void QtPrinterSurface::setup(const std::function<bool(QPrinter&)>& choose) {
     });
 }
 
-namespace {
-
-// The choice the set-up's dialog opens on: the current printer and what was chosen for it in
-// this run. Qt's dialog shows the paper and the printer's own options (resolution, ...) as the
-// queue's defaults rather than as the printer object holds them, and on OK writes what it
-// shows; the view below puts the choice back into the dialog, and what the dialog could not
-// have changed back into the printer.
-struct RememberedChoice {
-    explicit RememberedChoice(const QPrinter& p)
-        : format(p.outputFormat()),
-          printerName(p.printerName()),
-          page(p.pageLayout()),
-          options(p.printEngine()->property(kCupsOptionsKey)) {}
-
-    // Whether `p` prints where the remembered choice printed.
-    bool sameDestination(const QPrinter& p) const {
-        return p.outputFormat() == format &&
-               (format == QPrinter::PdfFormat || p.printerName() == printerName);
-    }
-    QString option(const char* keyword) const {
-        const QStringList pairs = options.toStringList();
-        QString value;  // a later one of the same name wins
-        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
-            if (pairs[i] == QLatin1String(keyword)) value = pairs[i + 1];
-        return value;
-    }
-
-    QPrinter::OutputFormat format;
-    QString printerName;
-    QPageLayout page;
-    QVariant options;  // the engine's option pairs, as Qt keeps them
-};
-
-// The set-up dialog as this program shows it. It takes out what the printout does not use:
-// the page range, the page margins (the printable area is the printer's own, the layout's
-// margins are its own figures), the job options (pages per sheet and their order, which Qt
-// shows on the page tab, odd or even pages, banners, holding the job) and "Reverse" (the
-// printout's pages go out in their order). And it opens the printer's properties on the
-// remembered paper, orientation and options. Qt builds the properties afresh for every
-// printer picked, so each is trimmed as it is shown.
-class SetupDialogView : public QObject {
-public:
-    SetupDialogView(const QPrintDialog& dialog, const RememberedChoice& remembered)
-        : dialog_(dialog), remembered_(remembered) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!watched->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        const bool properties = w->inherits("QPrintPropertiesDialog") && w->parent() == &dialog_;
-        if (event->type() == QEvent::Show) {
-            trim(w);
-            // Once confirmed, the properties hold the user's own choice.
-            if (properties && w != confirmed_ && showsRememberedPrinter()) showRemembered(w);
-        } else if (event->type() == QEvent::Hide && properties &&
-                   static_cast<QDialog*>(w)->result() == QDialog::Accepted) {
-            confirmed_ = w;
-        }
-        return false;
-    }
-
-    // Whether the properties of the printer chosen at the end were confirmed (Qt drops them
-    // when another printer is picked).
-    bool propertiesConfirmed() const { return !confirmed_.isNull(); }
-
-    static void trim(QWidget* w) {
-        for (const char* name : {"gbPrintRange", "pagesPerSheetButtonGroup", "reverse"})
-            if (auto* widget = w->findChild<QWidget*>(QLatin1String(name))) widget->hide();
-        if (auto* margin = w->findChild<QWidget*>(QStringLiteral("leftMargin")))
-            if (QWidget* box = margin->parentWidget(); box && box->inherits("QGroupBox"))
-                box->hide();
-        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
-            for (int i = tabs->count() - 1; i >= 0; --i)
-                if (tabs->widget(i) && tabs->widget(i)->inherits("QCupsJobWidget"))
-                    tabs->removeTab(i);
-        }
-    }
-
-private:
-    bool showsRememberedPrinter() const {
-        const auto* printers = dialog_.findChild<QComboBox*>(QStringLiteral("printers"));
-        if (!printers) return false;
-        // "Print to File (PDF)" is the list's last entry.
-        if (remembered_.format == QPrinter::PdfFormat)
-            return printers->currentIndex() == printers->count() - 1;
-        return printers->currentText() == remembered_.printerName;
-    }
-
-    void showRemembered(QWidget* properties) const {
-        if (auto* sizes = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
-            // The paper by its name, else one of the same size ("US Letter" is "ANSI A" too).
-            const QPageSize& size = remembered_.page.pageSize();
-            int same = -1, equivalent = -1;
-            for (int i = 0; i < sizes->count() && same < 0; ++i) {
-                const QVariant data = sizes->itemData(i);
-                const QPageSize item =
-                    data.canConvert<QPageSize>() ? data.value<QPageSize>() : QPageSize();
-                if (item.isValid() ? item.key() == size.key() : sizes->itemText(i) == size.name())
-                    same = i;
-                else if (equivalent < 0 && item.isValid() && item.isEquivalentTo(size))
-                    equivalent = i;
-            }
-            if (same >= 0 || equivalent >= 0) sizes->setCurrentIndex(same >= 0 ? same : equivalent);
-        }
-        const bool landscape = remembered_.page.orientation() == QPageLayout::Landscape;
-        if (auto* turn = properties->findChild<QAbstractButton*>(
-                landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
-            turn && !turn->isChecked())
-            turn->click();
-        // The printer's own options, each a list of the queue's choices; Qt keeps the option it
-        // stands for under a property of the list. The dialog's Cancel goes back to the
-        // remembered choice too.
-        for (QComboBox* list : properties->findChildren<QComboBox*>()) {
-            const QVariant v = list->property("_q_ppd_option");
-            // Qt's type name for it is the structure's own ("const ppd_option_s*").
-            if (!v.isValid() || (qstrcmp(v.typeName(), "const ppd_option_s*") != 0 &&
-                                 qstrcmp(v.typeName(), "const ppd_option_t*") != 0))
-                continue;
-            const auto* option = *static_cast<const ppd_option_t* const*>(v.constData());
-            if (!option) continue;
-            const QString value = remembered_.option(option->keyword);
-            if (value.isEmpty()) continue;  // the queue's default, which the list shows
-            for (int c = 0; c < option->num_choices; ++c) {
-                if (value != QLatin1String(option->choices[c].choice)) continue;
-                if (const int i = list->findData(c); i >= 0) {
-                    list->setCurrentIndex(i);
-                    list->setProperty("_q_ppd_originally_selected_choice", c);
-                }
-                break;
-            }
-        }
-    }
-
-    const QPrintDialog& dialog_;
-    const RememberedChoice& remembered_;
-    QPointer<QWidget> confirmed_;  // the properties last confirmed, while Qt keeps them
-};
-
-}  // namespace
-
 void printResults(const ResultsTable& table, const std::string& FilenameX) {
     PrintTheStringList(table, FilenameX, QtPrinterSurface::instance());
 }
@@ -520,24 +355,21 @@ void printerSetup(QWidget* parent) {
         QPrintDialog dialog(&choice, parent);
         dialog.setWindowTitle(QStringLiteral("Printer setup"));
         // Printer, paper and orientation only: which pages to print is not the set-up's
-        // business, the printout always prints the whole table.
+        // business, the printout always prints the whole table. (Qt's dialog offers a page
+        // range even so; the seam hides it.)
         dialog.setOptions(QAbstractPrintDialog::PrintToFile |
                           QAbstractPrintDialog::PrintShowPageSize);
-        // Confirming chooses; it prints nothing.
-        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-                ok->setText(QStringLiteral("OK"));
-        SetupDialogView view(dialog, remembered);
-        qApp->installEventFilter(&view);
-        const int result = dialog.exec();
-        qApp->removeEventFilter(&view);
-        if (result != QDialog::Accepted) return false;
+        bool propertiesConfirmed = false;
+        {
+            const SetupDialogSeam seam(dialog, remembered);
+            if (dialog.exec() != QDialog::Accepted) return false;
+            propertiesConfirmed = seam.propertiesConfirmed();
+        }
         // Properties never confirmed for this printer could not have been changed, but Qt
         // writes its defaults for them on OK: the remembered ones hold.
-        if (!view.propertiesConfirmed() && remembered.sameDestination(choice)) {
+        if (!propertiesConfirmed && remembered.sameDestination(choice)) {
             choice.setPageLayout(remembered.page);
-            if (remembered.options.isValid())
-                choice.printEngine()->setProperty(kCupsOptionsKey, remembered.options);
+            if (remembered.options) setDialogJobOptions(choice, *remembered.options);
         }
         // A file has no resolution of its own: print to file is laid out at 600 dpi.
         if (choice.outputFormat() == QPrinter::PdfFormat) choice.setResolution(600);

@@ -170,9 +170,11 @@ for q in "${queue}_300 300 0 0 0 0" "${queue}_600 600 18 36 18 36" "${queue}_120
   run_phase printsAtQueueResolution "$name" "$dpi" "$margins"
 done
 
-# The set-up dialog on a queue whose defaults are A4 and 600 dpi: Letter, landscape and 300 dpi
-# chosen in it stay chosen when it is confirmed again, and the job lands so.
+# The set-up dialog on a queue whose defaults are A4 and 600 dpi. First whether every private
+# name the dialog seam relies on is still there (a missing one is named); then Letter, landscape
+# and 300 dpi chosen in it stay chosen when it is confirmed again, and the job lands so.
 lpadmin -d "${queue}_600" || { echo "FAIL: lpadmin -d ${queue}_600"; exit 1; }
+run_phase seamFindsWhatItReliesOn "${queue}_600" 600 "18 36 18 36"
 run_phase setupDialogRemembers "${queue}_600" 600 "18 36 18 36"
 
 # A queue that takes no jobs; the phase accepts them again itself.

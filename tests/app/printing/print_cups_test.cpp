@@ -292,6 +292,15 @@ private slots:
         QCOMPARE(s.printableArea().left(), int(std::lround(leftPoints * chosenDpi / 72)));
     }
 
+    // On a queue the seam also relies on Qt's CUPS engine keeping the job options, on the job
+    // options tab and on the lists of the queue's own options.
+    void seamFindsWhatItReliesOn() {
+        const SetupSeen seen = seamCheckOfRealSetup(true);
+        QVERIFY2(seen.gaps.isEmpty(), qPrintable(seen.gaps.join(QLatin1Char('\n'))));
+        // And what it hides with them stays hidden.
+        QVERIFY2(seen.offered.isEmpty(), qPrintable(seen.offered.join(QLatin1Char(' '))));
+    }
+
     void refusedJobIsReported() {
         QtPrinterSurface& s = QtPrinterSurface::instance();
         // The queue does not accept jobs: said so, and nothing printed.
@@ -467,15 +476,16 @@ private slots:
         QCOMPARE(chosen(), letter);
 
         // "Reverse" takes no effect in the printout, so it is not offered.
-        bool reverseOffered = true;
+        bool reverseOffered = true, reverseFound = false;
         QTimer::singleShot(300, [&] {
             auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            auto* reverse = dialog->findChild<QWidget*>(QStringLiteral("reverse"));
-            reverseOffered = reverse && reverse->isVisibleTo(dialog);
+            reverseFound = dialog->findChild<QWidget*>(QStringLiteral("reverse")) != nullptr;
+            reverseOffered = offeredIn(*dialog, "reverse");
             dialog->reject();
         });
         printerSetup(nullptr);
+        QVERIFY2(reverseFound, "print dialog has no widget 'reverse'");
         QVERIFY(!reverseOffered);
 
         printResults(setUpTable(3), "/lists/uhf.txt");

@@ -445,9 +445,11 @@ private slots:
             bool isPrintDialog = false;
             bool rangeOffered = true, propertiesShown = false, marginsOffered = true,
                  pagesPerSheetOffered = true;
-            const auto visibleIn = [](QWidget* window, const char* name) {
-                auto* w = window->findChild<QWidget*>(QLatin1String(name));
-                return w && w->isVisibleTo(window);
+            // A widget that is not there is not "not offered": its name has changed.
+            QStringList missing;
+            const auto visibleIn = [&missing](QWidget* window, const char* name) {
+                if (!window->findChild<QWidget*>(QLatin1String(name))) missing << QLatin1String(name);
+                return offeredIn(*window, name);
             };
             QTimer poll;
             poll.setInterval(20);
@@ -502,6 +504,7 @@ private slots:
             QVERIFY(propertiesShown);
             QVERIFY(!marginsOffered);
             QVERIFY(!pagesPerSheetOffered);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
             if (!accept) QCOMPARE(surface().printer().outputFileName(), a);
         }
         // Print to file chosen in the dialog: "Print results" writes that file, laid out at
@@ -512,6 +515,16 @@ private slots:
         printResults(setUpTable(1), "");
         QVERIFY(!QFile::exists(a));
         QVERIFY(findWord(readWords(b), QStringLiteral("VESK")));
+    }
+
+    // Every name the dialog seam relies on is in the real dialog and its properties: a Qt
+    // that renamed one fails here, with the name, rather than showing what it should hide.
+    void seamFindsWhatItReliesOn() {
+        choosePdf(path(QStringLiteral("seam.pdf")));
+        const SetupSeen seen = seamCheckOfRealSetup(false);
+        QVERIFY2(seen.gaps.isEmpty(), qPrintable(seen.gaps.join(QLatin1Char('\n'))));
+        // And what it hides with them stays hidden.
+        QVERIFY2(seen.offered.isEmpty(), qPrintable(seen.offered.join(QLatin1Char(' '))));
     }
 
     void printingAgainDuringAJob() {

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -22,6 +26,7 @@
 
 #include "box_answerer.h"
 #include "error_box.h"
+#include "print_dialog_seam.h"
 #include "qt_printer.h"
 
 namespace xtal::test {
@@ -62,6 +67,82 @@ bool modalShownDuring(const std::function<void()>& f) {
     f();
     QTest::qWait(100);
     return shown;
+}
+
+namespace {
+
+// The names of `names` that `window` offers.
+QStringList shownIn(const QWidget& window, std::initializer_list<const char*> names) {
+    QStringList shown;
+    for (const char* name : names)
+        if (offeredIn(window, name)) shown << QLatin1String(name);
+    return shown;
+}
+
+}  // namespace
+
+bool offeredIn(const QWidget& window, const char* name) {
+    const auto* w = window.findChild<QWidget*>(QLatin1String(name));
+    if (!w) return false;
+    const QWidget* pane = w;
+    while (pane->parentWidget() && pane->parentWidget() != &window) pane = pane->parentWidget();
+    return pane == w ? !w->isHidden() : w->isVisibleTo(pane);
+}
+
+SetupSeen seamCheckOfRealSetup(bool queue) {
+    setPrinterSetupDialogHook({});
+    SetupSeen seen;
+    QStringList& gaps = seen.gaps;
+    QPointer<QPrintDialog> dialog;
+    enum { waitDialog, waitProperties, waitPropertiesClosed, done } stage = waitDialog;
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    const auto finish = [&] {
+        stage = done;
+        poll.stop();
+        if (dialog) QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    };
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (++ticks > 500) {  // 10 s
+            gaps << QStringLiteral("the set-up stopped before its printer properties were checked");
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            return finish();
+        }
+        if (stage == waitDialog) {
+            dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            gaps << missingInDialog(*dialog);
+            seen.offered << shownIn(*dialog, {"gbPrintRange", "reverse"});
+            if (queue) gaps << missingInQueuePrinter(*dialog->printer());
+            // The test's own way in, not the seam's: the button that opens the properties.
+            auto* open = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+            if (!open) {
+                gaps << QStringLiteral("print dialog has no button 'properties'");
+                return finish();
+            }
+            stage = waitProperties;
+            // Clicked from outside this timer's slot: the properties run modally.
+            QTimer::singleShot(0, open, [open] { open->click(); });
+        } else if (stage == waitProperties && dialog) {
+            QWidget* properties = openPropertiesOf(*dialog);
+            if (!properties) return;
+            gaps << missingInProperties(*properties, queue);
+            seen.offered << shownIn(*properties, {"leftMargin", "pagesPerSheetButtonGroup"});
+            for (const QTabWidget* tabs : properties->findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->inherits("QCupsJobWidget"))
+                        seen.offered << QStringLiteral("QCupsJobWidget");
+            stage = waitPropertiesClosed;
+            QMetaObject::invokeMethod(properties, "reject", Qt::QueuedConnection);
+        } else if (stage == waitPropertiesClosed && dialog && !openPropertiesOf(*dialog)) {
+            finish();
+        }
+    });
+    poll.start();
+    printerSetup(nullptr);
+    if (stage != done && gaps.isEmpty()) gaps << QStringLiteral("the set-up showed no print dialog");
+    return seen;
 }
 
 bool choosePdfFile(const QString& file) {

@@ -47,6 +47,22 @@ ErrorBoxSeen errorBoxOf(const std::function<void()>& f);
 // whether one came up.
 bool modalShownDuring(const std::function<void()>& f);
 
+// Whether the widget `name` of a dialog window is offered: shown, or shown once the part of the
+// window it is in is opened (the print dialog's options pane opens on "Options >>").
+bool offeredIn(const QWidget& window, const char* name);
+
+// Runs "Printer setup" with its real dialog, opens the printer's properties in it and checks
+// every name the dialog seam relies on (on a CUPS queue, `queue`, its job options and own
+// options too), then cancels both.
+struct SetupSeen {
+    // One line per name not found, such as "print dialog has no widget 'gbPrintRange'".
+    QStringList gaps;
+    // What the set-up offered that the printout ignores: "gbPrintRange", "reverse",
+    // "leftMargin", "pagesPerSheetButtonGroup", "QCupsJobWidget".
+    QStringList offered;
+};
+SetupSeen seamCheckOfRealSetup(bool queue);
+
 // Makes the PDF file `file` the current printer, as "Print to file" in the set-up does;
 // whether the choice was applied.
 bool choosePdfFile(const QString& file);
