@@ -10,9 +10,7 @@
 namespace xtal {
 namespace {
 
-std::string bytes(const char* s, std::size_t n) {
-    return std::string(s, n);
-}
+const std::string kNul(1, '\0');
 
 TEST(Utf8, DecodesWellFormedSequencesOnly) {
     struct Case {
@@ -24,7 +22,7 @@ TEST(Utf8, DecodesWellFormedSequencesOnly) {
     // clang-format off
     const Case cases[] = {
         {"ASCII", "A", U'A', 1},
-        {"NUL", bytes("\0", 1), 0, 1},
+        {"NUL", kNul, 0, 1},
         {"DEL", "\x7F", 0x7F, 1},
         {"least of two bytes", "\xC2\x80", 0x80, 2},
         {"most of two bytes", "\xDF\xBF", 0x7FF, 2},
@@ -77,7 +75,7 @@ TEST(Utf8, OneCodePointOrNone) {
     const Case cases[] = {
         {",", U','},          {"\xC2\xB7", 0xB7},    {"\xD9\xAB", 0x66B},   {"", 0},
         {",,", 0},            {"\xC2\xB7x", 0},       {"\xC0\xAE", 0},       {"\xED\xA0\x80", 0},
-        {"\xC2", 0},          {bytes("\0", 1), 0},    {"\xF4\x90\x80\x80", 0},
+        {"\xC2", 0},          {kNul, 0},    {"\xF4\x90\x80\x80", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.in));
