@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "errors.h"
+#include "utf8.h"
 
 namespace xtal {
 
@@ -17,38 +18,11 @@ struct Char {
     std::size_t len;
 };
 
-bool isCont(unsigned char b, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-    return b >= lo && b <= hi;
-}
-
-// Decodes by the table of well-formed UTF-8 sequences: no overlong forms, no surrogates,
-// nothing above U+10FFFF. A byte that starts no well-formed sequence stands alone.
+// A byte that starts no well-formed UTF-8 sequence stands alone.
 Char decode(std::string_view s, std::size_t i) {
-    const auto at = [&](std::size_t k) -> unsigned char {
-        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
-    };
-    const unsigned char b0 = at(0);
-    const Char bad{-1, 1};
-    if (b0 < 0x80) return {b0, 1};
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (!isCont(at(1))) return bad;
-        return {((b0 & 0x1F) << 6) | (at(1) & 0x3F), 2};
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-        if (!isCont(at(1), lo, hi) || !isCont(at(2))) return bad;
-        return {((b0 & 0x0F) << 12) | ((at(1) & 0x3F) << 6) | (at(2) & 0x3F), 3};
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-        if (!isCont(at(1), lo, hi) || !isCont(at(2)) || !isCont(at(3))) return bad;
-        return {
-            ((b0 & 0x07) << 18) | ((at(1) & 0x3F) << 12) | ((at(2) & 0x3F) << 6) | (at(3) & 0x3F),
-            4};
-    }
-    return bad;
+    const Utf8Char c = decodeUtf8(s, i);
+    if (c.len == 0) return {-1, 1};
+    return {static_cast<int32_t>(c.cp), c.len};
 }
 
 void appendHex(std::string& out, const char* prefix, unsigned value, int digits) {

@@ -20,6 +20,7 @@
 
 #include "errors.h"
 #include "fp_env.h"
+#include "utf8.h"
 
 namespace xtal {
 
@@ -30,25 +31,7 @@ void TFormatSettings::setDecimalSeparator(char32_t c) {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'.';
     DecimalSeparator = c;
     std::memset(sepUtf8, 0, sizeof sepUtf8);
-    if (c < 0x80) {
-        sepUtf8[0] = static_cast<char>(c);
-        sepLen = 1;
-    } else if (c < 0x800) {
-        sepUtf8[0] = static_cast<char>(0xC0 | (c >> 6));
-        sepUtf8[1] = static_cast<char>(0x80 | (c & 0x3F));
-        sepLen = 2;
-    } else if (c < 0x10000) {
-        sepUtf8[0] = static_cast<char>(0xE0 | (c >> 12));
-        sepUtf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        sepUtf8[2] = static_cast<char>(0x80 | (c & 0x3F));
-        sepLen = 3;
-    } else {
-        sepUtf8[0] = static_cast<char>(0xF0 | (c >> 18));
-        sepUtf8[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        sepUtf8[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        sepUtf8[3] = static_cast<char>(0x80 | (c & 0x3F));
-        sepLen = 4;
-    }
+    sepLen = static_cast<unsigned char>(encodeUtf8(c, sepUtf8));
 }
 
 char32_t localeDecimalSeparator() {

@@ -26,6 +26,7 @@
 #include "number_text.h"
 #include "results_table.h"
 #include "row_writer.h"
+#include "utf8.h"
 
 namespace {
 
@@ -141,23 +142,7 @@ int usageError(const std::string& why) {
 // Decodes exactly one UTF-8 code point; 0 when the text is anything else (an overlong form
 // or a surrogate included: "\xC0\xAE" is no full stop).
 char32_t singleCodePoint(std::string_view s) {
-    if (s.empty()) return 0;
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    std::size_t len = b0 < 0x80         ? 1
-                      : (b0 >> 5) == 6  ? 2
-                      : (b0 >> 4) == 14 ? 3
-                      : (b0 >> 3) == 30 ? 4
-                                        : 0;
-    if (len == 0 || s.size() != len) return 0;
-    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b >> 6) != 2) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return cp;
+    return xtal::singleUtf8CodePoint(s);
 }
 
 // The separator's text, for messages.

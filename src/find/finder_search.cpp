@@ -97,24 +97,6 @@ void searchCrystalBox(CrystalFinder& finder, TextLines& box, const TFormatSettin
     });
 }
 
-void searchCrystalList(CrystalFinder& finder, CrystalListReader& reader, const TFormatSettings& fs,
-                       const std::atomic<bool>& cancel, FinderOutcome& out,
-                       std::atomic<int64_t>* progress) {
-    out = {};
-    finder.clearMatches();
-    guarded(finder, out, [&] {
-        std::string line;
-        while (reader.nextLine(line)) {
-            if (!addOne(finder, line, fs, cancel, progress, out)) return stop(finder, out);
-        }
-        if (reader.endedAtEmptyLine()) {
-            out.emptyLineNo = out.crystalsRead + 1;
-            out.unreadLines = reader.countUnreadLines();
-        }
-        finish(finder, cancel, progress, out);
-    });
-}
-
 void searchCrystalTexts(CrystalFinder& finder, std::span<const std::string> crystals,
                         const TFormatSettings& fs, const std::atomic<bool>& cancel,
                         FinderOutcome& out, std::atomic<int64_t>* progress) {

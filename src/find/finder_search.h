@@ -1,4 +1,4 @@
-// The finder's search over a crystal source: the crystals of a box, of a plain list, or texts
+// The finder's search over a crystal source: the crystals of a box, or texts
 // already in memory (the window's results table), handed to the engine one by one, one pass
 // for every channel at once. The command line and the finder window both search this way; a
 // cancel flag lets the window run it on a thread of its own.
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "crystal_finder.h"
-#include "crystal_list.h"
 #include "number_text.h"
 #include "text_lines.h"
 
@@ -31,10 +30,6 @@ struct FinderOutcome {
     int64_t crystalsRead = 0;           // crystals handed to the finder: on an error, the
                                         // failing one is the next
     bool cancelled = false;             // `cancel` was set; matches is empty then
-    // A plain list read by the plan's rules (searchCrystalList) that ended at an empty line:
-    // its number, and the lines with text after it. A box reads on.
-    int64_t emptyLineNo = 0;
-    int64_t unreadLines = 0;
 };
 
 // Reads a crystal box to its end (units, labels, comments, groups: crystal_box.h) and adds
@@ -45,15 +40,6 @@ struct FinderOutcome {
 void searchCrystalBox(CrystalFinder& finder, TextLines& box, const TFormatSettings& fs,
                       const std::atomic<bool>& cancel, FinderOutcome& out,
                       std::atomic<int64_t>* progress = nullptr);
-
-// A crystal list by the plan's own rules (batch/crystal_list.h: its end at an empty line,
-// Ctrl-Z or the end of the input): adds each line, filling `out`. The finder reads its
-// crystals as a box (searchCrystalBox); this stays for a window that still reads lists so. Throws
-// what the list run throws, with the same texts: EInOutError when a read fails, EConvertError or
-// EOverflow for a line that is not a number. `progress`, when given, counts the lines read.
-void searchCrystalList(CrystalFinder& finder, CrystalListReader& reader, const TFormatSettings& fs,
-                       const std::atomic<bool>& cancel, FinderOutcome& out,
-                       std::atomic<int64_t>* progress = nullptr);
 
 // The same over texts already in memory (the results table's crystal column).
 void searchCrystalTexts(CrystalFinder& finder, std::span<const std::string> crystals,

@@ -1,12 +1,15 @@
-// The crystal list's line rules: line ends, lone CRs, Ctrl-Z, the first empty line, blocks.
+// The line reader's rules under every policy: line ends, lone CRs, Ctrl-Z, the first empty
+// line, blocks.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "batch_test_util.h"
 #include "crystal_list.h"
+#include "text_lines.h"
 
 namespace xtal {
 namespace {
@@ -15,28 +18,40 @@ using test::TempDir;
 using Lines = std::vector<std::string>;
 constexpr std::size_t kBlock = CrystalListReader::kBlockSize;
 
-Lines rawLines(CrystalListReader& r) {
+// Every kind of file the line reader reads: the line rules hold for each, and where the
+// list ends is what tells them apart.
+struct PolicyCase {
+    const char* name;
+    LinePolicy policy;
+};
+const PolicyCase kPolicies[] = {
+    {"crystal list", kCrystalListPolicy},
+    {"finder text", kFinderTextPolicy},
+};
+
+Lines rawLines(LineReader& r) {
     Lines out;
     std::string line;
-    while (r.nextRawLine(line)) out.push_back(line);
+    while (r.next(line, false)) out.push_back(line);
     EXPECT_TRUE(line.empty());
     EXPECT_TRUE(r.atEnd());
-    EXPECT_FALSE(r.nextRawLine(line));  // the end stays the end
+    EXPECT_EQ(r.lineNo(), static_cast<int64_t>(out.size()));  // each line counted once
+    EXPECT_FALSE(r.next(line, false));  // the end stays the end
     return out;
 }
 
-Lines rawLinesOfBytes(std::string_view bytes) {
-    auto r = CrystalListReader::fromBytes(bytes);
+Lines rawLinesOfBytes(std::string_view bytes, const LinePolicy& policy = kCrystalListPolicy) {
+    auto r = LineReader::fromBytes(bytes, policy);
     return rawLines(r);
 }
 
-Lines rawLinesOfFile(const std::string& path) {
-    CrystalListReader r(path);
+Lines rawLinesOfFile(const std::string& path, const LinePolicy& policy = kCrystalListPolicy) {
+    LineReader r(path, policy);
     return rawLines(r);
 }
 
 // The rules written the plainest way, one byte at a time, to compare the reader against.
-Lines referenceLines(std::string_view in) {
+Lines referenceLines(std::string_view in, bool endAtEmptyLine = true) {
     Lines out;
     std::size_t i = 0;
     while (i < in.size() && in[i] != '\x1A') {
@@ -55,7 +70,7 @@ Lines referenceLines(std::string_view in) {
             }
             line += c;
         }
-        if (line.empty()) break;
+        if (line.empty() && endAtEmptyLine) break;
         out.push_back(line);
     }
     return out;
@@ -69,7 +84,8 @@ TEST(LineRules, Table) {
     struct Case {
         const char* name;
         std::string in;
-        Lines lines;
+        Lines lines;  // a crystal list's
+        std::optional<Lines> toEnd = std::nullopt;  // a file read to its end, where it differs
     };
     // clang-format off
     const Case cases[] = {
@@ -79,23 +95,25 @@ TEST(LineRules, Table) {
         {"mixed ends", "1\r\n2\n3\r\n", {"1", "2", "3"}},
         {"last line without end", "36.8\n37.2", {"36.8", "37.2"}},
         {"single line without end", "5", {"5"}},
-        {"empty line ends the list", "36.8\n\n37.2\n", {"36.8"}},
-        {"empty CR LF line ends the list", "36.8\r\n\r\n37.2\r\n", {"36.8"}},
-        {"first line empty", "\n36.8\n", {}},
-        {"first line empty, CR LF", "\r\n36.8\r\n", {}},
+        {"empty line ends the list", "36.8\n\n37.2\n", {"36.8"}, Lines{"36.8", "", "37.2"}},
+        {"empty CR LF line ends the list", "36.8\r\n\r\n37.2\r\n", {"36.8"},
+         Lines{"36.8", "", "37.2"}},
+        {"first line empty", "\n36.8\n", {}, Lines{"", "36.8"}},
+        {"first line empty, CR LF", "\r\n36.8\r\n", {}, Lines{"", "36.8"}},
         {"blank line is not empty", "1\n \n2\n", {"1", " ", "2"}},
         {"blanks kept", "  36.8  \r\n", {"  36.8  "}},
         {"tab kept", "\t36.8\n", {"\t36.8"}},
         {"lone CR dropped", "36.8\r3\n", {"36.83"}},
         {"CR at the end of the file", "36.8\r", {"36.8"}},
         {"CR CR LF", "1\r\r\n2\n", {"1", "2"}},
-        {"only a CR", "\r", {}},
-        {"line of a lone CR ends the list", "1\n\r\n2\n", {"1"}},
-        {"line of lone CRs ends the list", "1\n\r\r\n2\n", {"1"}},
+        {"only a CR", "\r", {}, Lines{""}},
+        {"line of a lone CR ends the list", "1\n\r\n2\n", {"1"}, Lines{"1", "", "2"}},
+        {"line of lone CRs ends the list", "1\n\r\r\n2\n", {"1"}, Lines{"1", "", "2"}},
         {"LF CR is an end and a dropped CR", "1\n\r2\n", {"1", "2"}},
         {"Ctrl-Z after the last line end", "36.8\r\n\x1A" "37.2\r\n", {"36.8"}},
         {"Ctrl-Z inside a line", "36.8\x1A" "37.2\r\n", {"36.8"}},
         {"Ctrl-Z after a lone CR", "36.8\r\x1A" "37.2", {"36.8"}},
+        {"Ctrl-Z after a line of a lone CR", "36.8\n\r\x1A" "37.2", {"36.8"}, Lines{"36.8", ""}},
         {"Ctrl-Z first", "\x1A" "36.8\n", {}},
         {"Ctrl-Z alone at the end", "36.8\n\x1A", {"36.8"}},
         {"byte-order mark kept", "\xEF\xBB\xBF" "36.8\n", {"\xEF\xBB\xBF" "36.8"}},
@@ -105,15 +123,20 @@ TEST(LineRules, Table) {
     };
     // clang-format on
     TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(rawLinesOfBytes(c.in), c.lines);
-        EXPECT_EQ(rawLinesOfFile(dir.write("list.txt", c.in)), c.lines);
-        EXPECT_EQ(referenceLines(c.in), c.lines);  // the model agrees with the table
+    for (const PolicyCase& p : kPolicies) {
+        SCOPED_TRACE(p.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Lines& want = p.policy.endAtEmptyLine ? c.lines : c.toEnd.value_or(c.lines);
+            EXPECT_EQ(rawLinesOfBytes(c.in, p.policy), want);
+            EXPECT_EQ(rawLinesOfFile(dir.write("list.txt", c.in), p.policy), want);
+            EXPECT_EQ(referenceLines(c.in, p.policy.endAtEmptyLine), want);  // the model agrees
+        }
     }
 }
 
-// The same rules where a line end, a CR or a Ctrl-Z falls on a block boundary of the file.
+// The same rules where a line end, a CR or a Ctrl-Z falls on a block boundary of the file;
+// the lines' count (a box's error names its line by it) included.
 TEST(LineRules, BlockBoundaries) {
     const std::string a(kBlock - 1, 'a');  // fills a block but for its last byte
     const std::string b(kBlock, 'b');      // fills a block exactly
@@ -121,58 +144,57 @@ TEST(LineRules, BlockBoundaries) {
         const char* name;
         std::string in;
         Lines lines;
+        std::optional<Lines> toEnd = std::nullopt;
     };
     const Case cases[] = {
-        {"CR ends a block, LF starts the next", a + "\r\n" + "x", {a, "x"}},
+        {"CR ends a block, LF starts the next", a + "\r\n" + "x\n" + "y", {a, "x", "y"}},
         {"lone CR ends a block", a + "\r" + "x\n", {a + "x"}},
         {"LF ends a block", a + "\n" + "x", {a, "x"}},
-        {"empty line at the block start", a + "\n" + "\n" + "x", {a}},
+        {"empty line at the block start", a + "\n" + "\n" + "x", {a}, Lines{a, "", "x"}},
         {"Ctrl-Z starts the second block", b + "\x1A" + "x", {b}},
         {"CR alone in the second block", b + "\r", {b}},
         {"a line of three blocks", b + b + b + "\r\nx", {b + b + b, "x"}},
         {"no line end at all", b + "x", {b + "x"}},
     };
     TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(rawLinesOfFile(dir.write("list.txt", c.in)), c.lines);
-        EXPECT_EQ(rawLinesOfBytes(c.in), c.lines);
+    for (const PolicyCase& p : kPolicies) {
+        SCOPED_TRACE(p.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Lines& want = p.policy.endAtEmptyLine ? c.lines : c.toEnd.value_or(c.lines);
+            EXPECT_EQ(rawLinesOfFile(dir.write("list.txt", c.in), p.policy), want);
+            EXPECT_EQ(rawLinesOfBytes(c.in, p.policy), want);
+        }
     }
 }
 
-// After the list ends at an empty line, the lines with text left behind it can be counted (a
-// front end warns about them); an end at Ctrl-Z or at the end of the input leaves none.
-TEST(LineRules, LinesLeftAfterAnEmptyLineAreCounted) {
-    const std::string a(kBlock - 3, 'a');
+// Whether the list ended at an empty line (a front end says so), not at a Ctrl-Z or the end
+// of the input; a file read to its end never ends so.
+TEST(LineRules, EndAtAnEmptyLineIsTold) {
     struct Case {
         const char* name;
         std::string in;
         bool emptyEnd;
-        int64_t unread;
     };
     const Case cases[] = {
-        {"one line after", "36.8\r\n\r\n37.2\r\n", true, 1},
-        {"lines and gaps after", "36.8\n\n37.2\n\n\nx\n\n", true, 2},
-        {"only empty lines after", "36.8\n\n\n\n", true, 0},
-        {"a Ctrl-Z ends the count", "36.8\n\n37.2\n\x1A" "38\n", true, 1},
-        {"the first line empty", "\n37.2", true, 1},
-        {"a lone CR line is empty too", "36.8\n\r\n37\n", true, 1},
-        {"across a block boundary", "36.8\n\n" + a + "\n" + a + "\nb", true, 3},
-        {"end of the input", "36.8\n37.2\n", false, 0},
-        {"Ctrl-Z after a line end", "36.8\n\x1A\n37.2\n", false, 0},
+        {"one line after", "36.8\r\n\r\n37.2\r\n", true},
+        {"the first line empty", "\n37.2", true},
+        {"a lone CR line is empty too", "36.8\n\r\n37\n", true},
+        {"end of the input", "36.8\n37.2\n", false},
+        {"Ctrl-Z after a line end", "36.8\n\x1A\n37.2\n", false},
+        {"empty text before a Ctrl-Z", "36.8\n\r\x1A\n37.2\n", false},
     };
     TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const bool file : {false, true}) {
-            auto r = file ? CrystalListReader(dir.write("list.txt", c.in))
-                          : CrystalListReader::fromBytes(c.in);
-            rawLines(r);
-            EXPECT_EQ(r.endedAtEmptyLine(), c.emptyEnd);
-            EXPECT_EQ(r.countUnreadLines(), c.unread);
-            EXPECT_TRUE(r.atEnd());
-            std::string line;
-            EXPECT_FALSE(r.nextRawLine(line));  // counting reads nothing into the list
+    for (const PolicyCase& p : kPolicies) {
+        SCOPED_TRACE(p.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const bool file : {false, true}) {
+                auto r = file ? LineReader(dir.write("list.txt", c.in), p.policy)
+                              : LineReader::fromBytes(c.in, p.policy);
+                rawLines(r);
+                EXPECT_EQ(r.endedAtEmptyLine(), c.emptyEnd && p.policy.endAtEmptyLine);
+            }
         }
     }
 }
@@ -180,25 +202,29 @@ TEST(LineRules, LinesLeftAfterAnEmptyLineAreCounted) {
 // Random lists of the bytes that matter, against the plain model: in memory (many small
 // ones) and as files of several blocks (long lines, line ends across block boundaries).
 TEST(LineRules, RandomListsMatchTheModel) {
-    std::mt19937 rng(20220201);
-    const char alphabet[] = {'1', '.', ' ', '\r', '\r', '\n', '\xE9', '\x1A', '\0'};
-    for (int n = 0; n < 3000; ++n) {
-        std::string in(rng() % 40, '\0');
-        for (auto& ch : in) ch = alphabet[rng() % sizeof alphabet];
-        SCOPED_TRACE(testing::PrintToString(in));
-        ASSERT_EQ(rawLinesOfBytes(in), referenceLines(in));
-    }
-    TempDir dir;
-    for (int n = 0; n < 12; ++n) {
-        // Few line ends (an empty line would end the list early), CRs often, no Ctrl-Z.
-        std::string in(3 * kBlock + rng() % kBlock, 'x');
-        for (auto& ch : in) {
-            const auto r = rng() % 1000;
-            ch = r < 3 ? '\n' : r < 40 ? '\r' : r < 50 ? ' ' : static_cast<char>('0' + r % 10);
+    for (const PolicyCase& p : kPolicies) {
+        SCOPED_TRACE(p.name);
+        const bool endAtEmpty = p.policy.endAtEmptyLine;
+        std::mt19937 rng(20220201);
+        const char alphabet[] = {'1', '.', ' ', '\r', '\r', '\n', '\xE9', '\x1A', '\0'};
+        for (int n = 0; n < 3000; ++n) {
+            std::string in(rng() % 40, '\0');
+            for (auto& ch : in) ch = alphabet[rng() % sizeof alphabet];
+            SCOPED_TRACE(testing::PrintToString(in));
+            ASSERT_EQ(rawLinesOfBytes(in, p.policy), referenceLines(in, endAtEmpty));
         }
-        const Lines expected = referenceLines(in);
-        ASSERT_GT(expected.size(), 3u);
-        ASSERT_EQ(rawLinesOfFile(dir.write("big.txt", in)), expected);
+        TempDir dir;
+        for (int n = 0; n < 12; ++n) {
+            // Few line ends (an empty line would end a list early), CRs often, no Ctrl-Z.
+            std::string in(3 * kBlock + rng() % kBlock, 'x');
+            for (auto& ch : in) {
+                const auto r = rng() % 1000;
+                ch = r < 3 ? '\n' : r < 40 ? '\r' : r < 50 ? ' ' : static_cast<char>('0' + r % 10);
+            }
+            const Lines expected = referenceLines(in, endAtEmpty);
+            ASSERT_GT(expected.size(), 3u);
+            ASSERT_EQ(rawLinesOfFile(dir.write("big.txt", in), p.policy), expected);
+        }
     }
 }
 

@@ -3,7 +3,11 @@
 // one search a channel, and what the finder refuses or leaves out.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -237,6 +241,27 @@ TEST(CrystalBox, WholeFilesAreReadToTheirEnd) {
     }
     EXPECT_EQ(f.matchCount(), 0u);
     EXPECT_EQ(f.keptCrystals(), 0u);
+
+    // A file is read in blocks: a CR LF split between two of them is still one line end, so
+    // the bad line is still line 3, not the line after an empty one.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("xtal_box_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << '#' << std::string(TextLines::kBlockSize - 2, 'a') << "\r\n16.1667\n12,x5\n";
+    }
+    TextLines split(path);
+    std::filesystem::remove(path);  // the open file is still read
+    try {
+        const std::atomic<bool> go{false};
+        FinderOutcome out;
+        searchCrystalBox(f, split, kStop, go, out);
+        ADD_FAILURE() << "no error";
+    } catch (const FinderFileError& e) {
+        EXPECT_EQ(finderFileErrorText("box.txt", e),
+                  "box.txt:3: '12,x5' is not a crystal frequency");
+    }
 
     // A Ctrl-Z ends a box as it ends a list: an old DOS file's end mark.
     EXPECT_EQ(searchBox(f, "16.1667\r\n\x1A").size(), 1u);

@@ -330,34 +330,21 @@ TEST(CrystalFinder, ForwardPlanGivesTheChannelBack) {
     }
 }
 
-// The search over a source: a list by its own rules, with the line that failed known to the
-// caller; and the cancel flag, which leaves nothing behind.
-TEST(FinderSearch, ListsAndTheCancelFlag) {
+// The search over texts in memory, with the text that failed known to the caller; and the
+// cancel flag, which leaves nothing behind.
+TEST(FinderSearch, TextsAndTheCancelFlag) {
     const std::atomic<bool> go{false};
     {
         CrystalFinder finder(FinderSettings{.target = 442});
-        const std::string bytes = "37.5\r\n 36.83333 \r\n\r\n36.8334\r\n";
-        auto reader = CrystalListReader::fromBytes(bytes);
-        FinderOutcome out;
-        searchCrystalList(finder, reader, FormatSettings, go, out);
-        EXPECT_EQ(out.crystalsRead, 2);
-        EXPECT_EQ(out.emptyLineNo, 3);
-        EXPECT_EQ(out.unreadLines, 1);
-        ASSERT_EQ(out.matches.size(), 1u);
-        EXPECT_EQ(finder.crystalText(out.matches[0]), " 36.83333 ");
-    }
-    {
-        CrystalFinder finder(FinderSettings{.target = 442});
-        const std::string bytes = "37.5\n36.8x\n36.83333\n";
-        auto reader = CrystalListReader::fromBytes(bytes);
+        const std::vector<std::string> crystals = {"37.5", "36.8x", "36.83333"};
         FinderOutcome out;
         try {
-            searchCrystalList(finder, reader, FormatSettings, go, out);
+            searchCrystalTexts(finder, crystals, FormatSettings, go, out);
             ADD_FAILURE() << "no error";
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.message(), "'36.8x' is not a valid floating point value");
         }
-        EXPECT_EQ(out.crystalsRead, 1);  // the failing line is the next, line 2
+        EXPECT_EQ(out.crystalsRead, 1);  // the failing text is the next, the second
     }
     {
         CrystalFinder finder(FinderSettings{.target = 442});
