@@ -26,6 +26,21 @@ void reportFileError(const std::string& path, const xtal::FinderFileError& e) {
     reportError(e.lineNo > 0 ? lineContext(path, e.lineNo) : path, e);
 }
 
+// Opens the crystal box or channel list `path` and hands it to `read`; false when it could
+// not be read (told, with the line at fault) or when `read` says so.
+template <class Read>
+bool readFinderFile(const std::string& path, Read&& read) {
+    try {
+        xtal::TextLines lines = openInput<xtal::TextLines>(path);
+        return read(lines);
+    } catch (const xtal::FinderFileError& e) {
+        reportFileError(path, e);
+    } catch (const xtal::Error& e) {
+        reportError(path, e);
+    }
+    return false;
+}
+
 // A fault of the finder's checks as a usage error naming the option at fault.
 std::string finderUsageText(xtal::FinderFault fault, const std::string& option) {
     switch (fault) {
@@ -119,18 +134,11 @@ std::optional<xtal::FinderSettings> finderSettings(const Options& o) {
         refuse(xtal::toleranceFault(settings.tolerancePpm), "--tolerance");
     }
     if (o.best) settings.best = readBest(*o.best);
-    if (o.channels) {
-        try {
-            xtal::TextLines lines = openInput<xtal::TextLines>(*o.channels);
+    if (o.channels && !readFinderFile(*o.channels, [&](xtal::TextLines& lines) {
             settings.channels = xtal::readChannelList(lines, xtal::FormatSettings);
-        } catch (const xtal::FinderFileError& e) {
-            reportFileError(*o.channels, e);
-            return std::nullopt;
-        } catch (const xtal::Error& e) {
-            reportError(*o.channels, e);
-            return std::nullopt;
-        }
-    }
+            return true;
+        }))
+        return std::nullopt;
     return settings;
 }
 
@@ -157,22 +165,19 @@ void warnLeftOut(const Options& o, const xtal::CrystalFinder& finder) {
 // The matches of the crystal box --file; nullopt when it could not be searched (told).
 std::optional<xtal::FinderOutcome> searchBox(const Options& o, xtal::CrystalFinder& finder) {
     xtal::FinderOutcome found;
-    try {
-        xtal::TextLines box = openInput<xtal::TextLines>(*o.file);
-        const std::atomic<bool> neverCancelled{false};
-        xtal::searchCrystalBox(finder, box, xtal::FormatSettings, neverCancelled, found);
-    } catch (const xtal::FinderOutOfMemory& e) {
-        putLine(std::string(kName) + ": " + shown(*o.file) + ": " + e.message() +
-                "; keep the least-pull matches of each channel and role with --best N, or give "
-                "a smaller --tolerance\n");
-        return std::nullopt;
-    } catch (const xtal::FinderFileError& e) {
-        reportFileError(*o.file, e);
-        return std::nullopt;
-    } catch (const xtal::Error& e) {
-        reportError(*o.file, e);
-        return std::nullopt;
-    }
+    const bool searched = readFinderFile(*o.file, [&](xtal::TextLines& box) {
+        try {
+            const std::atomic<bool> neverCancelled{false};
+            xtal::searchCrystalBox(finder, box, xtal::FormatSettings, neverCancelled, found);
+            return true;
+        } catch (const xtal::FinderOutOfMemory& e) {
+            putLine(std::string(kName) + ": " + shown(*o.file) + ": " + e.message() +
+                    "; keep the least-pull matches of each channel and role with --best N, or "
+                    "give a smaller --tolerance\n");
+            return false;
+        }
+    });
+    if (!searched) return std::nullopt;
     return found;
 }
 
