@@ -94,8 +94,8 @@ std::vector<double> readList(const char* name, std::string_view text, ValueCheck
         const double v = readOption(name, item);
         refuse(check(v), name);
         if (whole && v != std::floor(v))
-            throw UsageError{std::string(name) + " takes whole numbers, not '" +
-                             std::string(item) + "'" + commaNote};
+            throw UsageError{std::string(name) + " takes whole numbers, not '" + std::string(item) +
+                             "'" + commaNote};
         values.push_back(v);
     }
     return values;

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
         out.finish();
         return status;
     } catch (const cli::WriteFailed& w) {
-        cli::putLine(std::string(cli::kName) + ": write error: " +
-                     cli::shown(std::strerror(w.err)) + "\n");
+        cli::putLine(std::string(cli::kName) +
+                     ": write error: " + cli::shown(std::strerror(w.err)) + "\n");
         return 1;
     } catch (const std::bad_alloc&) {
         // Memory ran out outside the search (a channel list of many millions): said, not

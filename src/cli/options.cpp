@@ -182,8 +182,7 @@ std::string optionFault(int code, const std::string& arg) {
 char32_t separatorOption(const char* arg) {
     const char32_t sep = singleCodePoint(arg);
     if (sep == 0)
-        throw UsageError{std::string("--decimal-separator takes one character, not '") + arg +
-                         "'"};
+        throw UsageError{std::string("--decimal-separator takes one character, not '") + arg + "'"};
     if (const char* fault = xtal::decimalSeparatorFault(sep))
         throw UsageError{std::string("--decimal-separator '") + arg + "': " + fault +
                          " cannot be the decimal separator"};

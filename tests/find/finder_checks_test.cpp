@@ -1,5 +1,7 @@
 // The finder's input checks: each value's bounds, the words of each fault, and the settings
 // the engine refuses with the same words (the window and the command line rely on them).
+#include "finder_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "crystal_finder.h"
-#include "finder_checks.h"
 
 namespace xtal {
 namespace {
@@ -103,10 +104,16 @@ TEST(FinderChecks, SettingsTheEngineRefuses) {
         {"tolerance before channel", 0, {}, 0, "The tolerance must be a positive number of ppm"},
         {"above the ceiling", 442, {}, 100000.5, "The tolerance must be at most 100000 ppm"},
         {"a list ignores the target", 0, {channelAt(442), channelAt(145.5)}, 50, ""},
-        {"a list's channel below 1 Hz", 442, {channelAt(442), channelAt(1e-320)}, 50,
+        {"a list's channel below 1 Hz",
+         442,
+         {channelAt(442), channelAt(1e-320)},
+         50,
          "The channel must be 1 Hz or more"},
         {"a list's channel at 0", 442, {channelAt(0)}, 50, "The channel must be above 0 MHz"},
-        {"a list, tolerance first", 442, {channelAt(0)}, kInf,
+        {"a list, tolerance first",
+         442,
+         {channelAt(0)},
+         kInf,
          "The tolerance must be at most 100000 ppm"},
     };
     for (const Case& c : cases) {
