@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cancel_check.h"
+#include "finder_checks.h"
 #include "fp_env.h"
 #include "results_table.h"
 
@@ -88,11 +89,6 @@ std::vector<double> withoutRepeats(const std::vector<double>& values) {
 uint32_t textLength(std::string_view text) {
     if (text.size() > UINT32_MAX) throw Error("A crystal's text is too long");
     return static_cast<uint32_t>(text.size());
-}
-
-void checkChannel(double mhz) {
-    if (!(mhz > 0)) throw FinderSettingsError("The channel must be above 0 MHz");
-    if (!(mhz >= kLeastFinderMHz)) throw FinderSettingsError("The channel must be 1 Hz or more");
 }
 
 // ---- Exact decimals ---------------------------------------------------------------------------
@@ -241,21 +237,15 @@ std::string hertzText(double mhz, const TFormatSettings& fs) {
 
 CrystalFinder::CrystalFinder(FinderSettings settings, const std::atomic<bool>* cancel)
     : settings_(std::move(settings)) {
-    if (!(settings_.tolerancePpm > 0))
-        throw FinderSettingsError("The tolerance must be a positive number of ppm");
-    if (!(settings_.tolerancePpm <= kMaxTolerancePpm))
-        throw FinderSettingsError("The tolerance must be at most " + FloatToStr(kMaxTolerancePpm) +
-                                  " ppm");
+    checkFinderSettings(settings_);
     settings_.multipliers = withoutRepeats(settings_.multipliers);
     settings_.ifs = withoutRepeats(settings_.ifs);
     roles_ = finderRoles(settings_.ifs);
 
     listsChannels_ = !settings_.channels.empty();
     if (!listsChannels_) {
-        checkChannel(settings_.target);
         channels_.push_back(shiftedChannel(settings_.target, settings_.shift));
     } else {
-        for (const FinderChannel& c : settings_.channels) checkChannel(c.receive);
         // Moved, not copied: a list of a million channels is held once.
         channels_ = std::move(settings_.channels);
         settings_.channels = {};

@@ -128,10 +128,10 @@ struct FinderLeftOut {
 class CrystalFinder {
 public:
     // Throws FinderSettingsError for a channel at or below 0 MHz or a tolerance outside
-    // (0, kMaxTolerancePpm], and EOverflow when a needed crystal is beyond a double (a
-    // multiplier so small that channel / multiplier overflows). Repeated multipliers and
-    // IFs count once. A set `cancel` flag ends the work on a channel list of millions with
-    // Cancelled (cancel_check.h).
+    // (0, kMaxTolerancePpm] (checkFinderSettings, finder_checks.h), and EOverflow when a needed
+    // crystal is beyond a double (a multiplier so small that channel / multiplier overflows).
+    // Repeated multipliers and IFs count once. A set `cancel` flag ends the work on a channel list
+    // of millions with Cancelled (cancel_check.h).
     explicit CrystalFinder(FinderSettings settings, const std::atomic<bool>* cancel = nullptr);
 
     const FinderSettings& settings() const { return settings_; }
