@@ -190,13 +190,13 @@ private slots:
         };
         QTest::mouseClick(w->channelsFromList, Qt::LeftButton);
         FinderWindow::channelsDialogHook = nullptr;
+        // Esc as the first step is shown, before the next is due: a timer of our own could
+        // come after the model's own next step, which is also due at once.
         bool closedWhileFilling = false;
         connect(w->needsTable->rows(), &QAbstractItemModel::modelReset, w, [&] {
-            QTimer::singleShot(0, w, [&] {
-                closedWhileFilling = !w->needsTable->rows()->filled();
-                QTest::keyClick(w, Qt::Key_Escape);
-                QVERIFY(!w->isVisible());
-            });
+            closedWhileFilling = !w->needsTable->rows()->filled();
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
         });
         QSignalSpy done(w, &FinderWindow::searchFinished);
         w->find();
