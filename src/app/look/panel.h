@@ -1,6 +1,7 @@
 // A raised panel whose bevel stays on the panel's outermost device pixels at any scale.
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 
 namespace xtal {
@@ -18,5 +19,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The grey the windows' panels are filled with.
+QColor panelColour();
+// Fills `panel`'s background with panelColour().
+void fillWithPanelColour(QWidget* panel);
 
 }  // namespace xtal
