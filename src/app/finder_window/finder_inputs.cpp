@@ -61,16 +61,19 @@ FinderInputs::FinderInputs(const FinderHost& host, QWidget* parent) : Panel(pare
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     createFields(grid);
+    createMultipliers(grid);
+    createBest(grid);
     createSources(grid);
     createButtons(grid);
 }
 
+QLabel* FinderInputs::label(const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    return l;
+}
+
 void FinderInputs::createFields(QGridLayout* grid) {
-    auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
     const QString listSep = QString(QLatin1Char(numberListSeparator())) + QLatin1Char(' ');
 
     channelEdit = new QLineEdit(this);
@@ -97,7 +100,9 @@ void FinderInputs::createFields(QGridLayout* grid) {
     grid->addWidget(shiftEdit, 0, 3);
     grid->addWidget(label(QStringLiteral("&Tolerance (ppm)"), toleranceEdit), 0, 4);
     grid->addWidget(toleranceEdit, 0, 5);
+}
 
+void FinderInputs::createMultipliers(QGridLayout* grid) {
     auto* multipliers = new QHBoxLayout;
     multipliers->setSpacing(8);
     for (const double m : kFinderMultipliers) {
@@ -110,7 +115,9 @@ void FinderInputs::createFields(QGridLayout* grid) {
     multipliers->addStretch(1);
     grid->addWidget(label(QStringLiteral("&Multipliers"), multiplierBoxes.front()), 1, 0);
     grid->addLayout(multipliers, 1, 1, 1, 6);
+}
 
+void FinderInputs::createBest(QGridLayout* grid) {
     grid->addWidget(label(QStringLiteral("&IFs (MHz)"), ifsEdit), 2, 0);
     grid->addWidget(ifsEdit, 2, 1, 1, 3);
     // A search over a box or a stream of millions stays small when only the few best

@@ -26,7 +26,19 @@ class FinderHost;
 class PushButton;
 struct FinderSearchJob;
 
-class FinderInputs : public Panel {
+// The panel's controls, which the window shows its tests and the keyboard as its own.
+struct FinderInputControls {
+    QLineEdit *channelEdit, *shiftEdit, *ifsEdit, *toleranceEdit;
+    QSpinBox* bestEdit;  // the least-pull matches kept per channel and role; 0: all
+    std::vector<QCheckBox*> multiplierBoxes;  // kFinderMultipliers, in order
+    QRadioButton *channelTyped, *channelsFromList;
+    QLabel* channelsLabel;
+    QRadioButton *fromTable, *fromList;
+    QLabel* listLabel;
+    PushButton *findButton, *cancelButton, *saveButton;
+};
+
+class FinderInputs : public Panel, public FinderInputControls {
     Q_OBJECT
 
 public:
@@ -46,22 +58,19 @@ public:
     // The channel list answered while "a channel list file..." is chosen.
     const QString& channelsPath() const { return channelsPath_; }
 
-    QLineEdit *channelEdit, *shiftEdit, *ifsEdit, *toleranceEdit;
-    QSpinBox* bestEdit;  // the least-pull matches kept per channel and role; 0: all
-    std::vector<QCheckBox*> multiplierBoxes;  // kFinderMultipliers, in order
-    QRadioButton *channelTyped, *channelsFromList;
-    QLabel* channelsLabel;
-    QRadioButton *fromTable, *fromList;
-    QLabel* listLabel;
-    PushButton *findButton, *cancelButton, *saveButton;
-
     // Tests answer the crystal list's and the channel list's file dialogs through these
     // instead of a person (FileDialogHook).
     static FileDialogHook listDialogHook;
     static FileDialogHook channelsDialogHook;
 
 private:
+    // A label of the panel's, for `buddy`.
+    QLabel* label(const QString& text, QWidget* buddy);
+    // The rows of the grid: the channel, shift and tolerance; the multipliers; the IFs and
+    // the best per role; the channels' and crystals' sources; the buttons at the right.
     void createFields(QGridLayout* grid);
+    void createMultipliers(QGridLayout* grid);
+    void createBest(QGridLayout* grid);
     void createSources(QGridLayout* grid);
     void createButtons(QGridLayout* grid);
     // A file chosen in `dialog`, made at the first call with `title` and the name filter

@@ -46,9 +46,15 @@ private:
     FinderRowsModel* model_;
 };
 
+// The tables and their titles, which the window shows its tests and the keyboard as its own.
+struct FinderTableControls {
+    FinderTable *needsTable, *matchesTable;
+    QLabel *needsTitle, *matchesTitle, *matchesNote;
+};
+
 // The two tables and their titles, in a splitter: the needs at the left, the matches at the
 // right.
-class FinderTablesView : public QSplitter {
+class FinderTablesView : public QSplitter, public FinderTableControls {
     Q_OBJECT
 
 public:
@@ -69,9 +75,6 @@ public:
     // The titles for an answer of a channel list or of one channel, at `tolerance` ppm, and
     // the note over an empty table of matches.
     void setTitles(bool channelList, const QString& tolerance, bool noMatches);
-
-    FinderTable *needsTable, *matchesTable;
-    QLabel *needsTitle, *matchesTitle, *matchesNote;
 
 signals:
     // One of the tables has taken its last row.

@@ -111,17 +111,8 @@ void FinderWindow::createParts() {
     statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     outer->addWidget(statusLabel);
 
-    FinderInputs& in = *inputs_;
-    channelEdit = in.channelEdit, shiftEdit = in.shiftEdit, ifsEdit = in.ifsEdit;
-    toleranceEdit = in.toleranceEdit, bestEdit = in.bestEdit;
-    multiplierBoxes = in.multiplierBoxes;
-    channelTyped = in.channelTyped, channelsFromList = in.channelsFromList;
-    channelsLabel = in.channelsLabel;
-    fromTable = in.fromTable, fromList = in.fromList, listLabel = in.listLabel;
-    findButton = in.findButton, cancelButton = in.cancelButton, saveButton = in.saveButton;
-    needsTable = tables_->needsTable, matchesTable = tables_->matchesTable;
-    needsTitle = tables_->needsTitle, matchesTitle = tables_->matchesTitle;
-    matchesNote = tables_->matchesNote;
+    FinderInputControls::operator=(*inputs_);
+    FinderTableControls::operator=(*tables_);
     orderTabs();
 }
 

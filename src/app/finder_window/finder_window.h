@@ -31,7 +31,8 @@ class FinderJobs;
 struct FinderSaveJob;
 struct FinderSearchJob;
 
-class FinderWindow : public QWidget {
+// The window's controls are its parts' own, for the tests and the keyboard.
+class FinderWindow : public QWidget, public FinderInputControls, public FinderTableControls {
     Q_OBJECT
 
 public:
@@ -64,17 +65,9 @@ public:
     void save();
     bool saving() const;
 
-    // The inputs and outputs, for the tests and the keyboard (the parts' own).
-    QLineEdit *channelEdit, *shiftEdit, *ifsEdit, *toleranceEdit;
-    QSpinBox* bestEdit;  // the least-pull matches kept per channel and role; 0: all
-    std::vector<QCheckBox*> multiplierBoxes;  // kFinderMultipliers, in order
-    QRadioButton *channelTyped, *channelsFromList;
-    QLabel* channelsLabel;
-    QRadioButton *fromTable, *fromList;
-    QLabel* listLabel;
-    PushButton *findButton, *cancelButton, *saveButton;
-    FinderTable *needsTable, *matchesTable;
-    QLabel *needsTitle, *matchesTitle, *matchesNote, *statusLabel;
+    // The inputs and the tables are their parts' controls (FinderInputControls,
+    // FinderTableControls); the status line is the window's own.
+    QLabel* statusLabel;
 
     // The list file the crystals come from while "a crystal list file..." is chosen.
     QString listPath() const { return inputs_->listPath(); }

@@ -1,4 +1,5 @@
-// A raised panel whose bevel stays on the panel's outermost device pixels at any scale.
+// A raised panel whose bevel stays on the panel's outermost device pixels at any scale, and the
+// grey the windows fill their panels with.
 #pragma once
 
 #include <QColor>
