@@ -18,9 +18,9 @@
 #include "crystal_finder.h"
 #include "elided_label.h"
 #include "errors.h"
+#include "finder_host.h"
 #include "finder_jobs.h"
 #include "finder_search.h"
-#include "finder_host.h"
 #include "number_text.h"
 #include "push_button.h"
 
@@ -33,6 +33,13 @@ namespace {
 
 QString fromUtf8(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// `widget`, named `name` for the tests.
+template <class Widget>
+Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
 }
 
 // One of the panel's pairs of radio buttons with the elided path beside them, in a row.
@@ -76,16 +83,12 @@ QLabel* FinderInputs::label(const QString& text, QWidget* buddy) {
 void FinderInputs::createFields(QGridLayout* grid) {
     const QString listSep = QString(QLatin1Char(numberListSeparator())) + QLatin1Char(' ');
 
-    channelEdit = new QLineEdit(this);
-    channelEdit->setObjectName(QStringLiteral("channelEdit"));
-    shiftEdit = new QLineEdit(QStringLiteral("0"), this);
-    shiftEdit->setObjectName(QStringLiteral("shiftEdit"));
-    toleranceEdit = new QLineEdit(QStringLiteral("50"), this);
-    toleranceEdit->setObjectName(QStringLiteral("toleranceEdit"));
+    channelEdit = named(new QLineEdit(this), "channelEdit");
+    shiftEdit = named(new QLineEdit(QStringLiteral("0"), this), "shiftEdit");
+    toleranceEdit = named(new QLineEdit(QStringLiteral("50"), this), "toleranceEdit");
     QStringList ifTexts;
     for (const double f : kFinderIFs) ifTexts << fromUtf8(FloatToStr(f));
-    ifsEdit = new QLineEdit(ifTexts.join(listSep), this);
-    ifsEdit->setObjectName(QStringLiteral("ifsEdit"));
+    ifsEdit = named(new QLineEdit(ifTexts.join(listSep), this), "ifsEdit");
     ifsEdit->setToolTip(QStringLiteral("Intermediate frequencies in MHz, separated by \"%1\"")
                             .arg(QLatin1Char(numberListSeparator())));
     shiftEdit->setToolTip(
@@ -122,8 +125,7 @@ void FinderInputs::createBest(QGridLayout* grid) {
     grid->addWidget(ifsEdit, 2, 1, 1, 3);
     // A search over a box or a stream of millions stays small when only the few best
     // matches of each channel and role are kept, as xtalplan-cli's --best does.
-    bestEdit = new QSpinBox(this);
-    bestEdit->setObjectName(QStringLiteral("bestEdit"));
+    bestEdit = named(new QSpinBox(this), "bestEdit");
     bestEdit->setRange(0, 1000000);
     bestEdit->setSpecialValueText(QStringLiteral("all"));
     bestEdit->setMaximumWidth(110);
@@ -136,28 +138,23 @@ void FinderInputs::createBest(QGridLayout* grid) {
 
 void FinderInputs::createSources(QGridLayout* grid) {
     // The channels: the one typed above, or every channel of a radio's channel list.
-    channelTyped = new QRadioButton(QStringLiteral("t&his channel"), this);
-    channelTyped->setObjectName(QStringLiteral("channelTyped"));
+    channelTyped = named(new QRadioButton(QStringLiteral("t&his channel"), this), "channelTyped");
     channelTyped->setChecked(true);
-    channelsFromList = new QRadioButton(QStringLiteral("&a channel list file..."), this);
-    channelsFromList->setObjectName(QStringLiteral("channelsFromList"));
+    channelsFromList = named(new QRadioButton(QStringLiteral("&a channel list file..."), this),
+                             "channelsFromList");
     channelsFromList->setToolTip(
         QStringLiteral("CHIRP's CSV export, or one channel a line: frequency, shift, name"));
-    channelsLabel = new MiddleElidedLabel(this);
-    channelsLabel->setObjectName(QStringLiteral("channelsLabel"));
+    channelsLabel = named(new MiddleElidedLabel(this), "channelsLabel");
     grid->addWidget(new QLabel(QStringLiteral("Channels from"), this), 3, 0);
     grid->addLayout(sourceRow(channelTyped, channelsFromList, channelsLabel), 3, 1, 1, 6);
     connect(channelsFromList, &QRadioButton::clicked, this, &FinderInputs::chooseChannels);
     connect(channelsFromList, &QRadioButton::toggled, this, &FinderInputs::channelSourceChanged);
     group(this, channelTyped, channelsFromList);
 
-    fromTable = new QRadioButton(QStringLiteral("the &results table"), this);
-    fromTable->setObjectName(QStringLiteral("fromTable"));
+    fromTable = named(new QRadioButton(QStringLiteral("the &results table"), this), "fromTable");
     fromTable->setChecked(true);
-    fromList = new QRadioButton(QStringLiteral("a crystal &list file..."), this);
-    fromList->setObjectName(QStringLiteral("fromList"));
-    listLabel = new MiddleElidedLabel(this);
-    listLabel->setObjectName(QStringLiteral("listLabel"));
+    fromList = named(new QRadioButton(QStringLiteral("a crystal &list file..."), this), "fromList");
+    listLabel = named(new MiddleElidedLabel(this), "listLabel");
     grid->addWidget(new QLabel(QStringLiteral("Crystals from"), this), 4, 0);
     grid->addLayout(sourceRow(fromTable, fromList, listLabel), 4, 1, 1, 6);
     connect(fromList, &QRadioButton::clicked, this, &FinderInputs::chooseList);
@@ -165,13 +162,10 @@ void FinderInputs::createSources(QGridLayout* grid) {
 }
 
 void FinderInputs::createButtons(QGridLayout* grid) {
-    findButton = new PushButton(QStringLiteral("&Find"), this);
-    findButton->setObjectName(QStringLiteral("findButton"));
-    cancelButton = new PushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    findButton = named(new PushButton(QStringLiteral("&Find"), this), "findButton");
+    cancelButton = named(new PushButton(QStringLiteral("Cancel"), this), "cancelButton");
     cancelButton->setEnabled(false);
-    saveButton = new PushButton(QStringLiteral("Save..."), this);
-    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton = named(new PushButton(QStringLiteral("Save..."), this), "saveButton");
     saveButton->setToolTip(
         QStringLiteral("Save both tables, or the one with the focus, as CSV (Ctrl+S)"));
     saveButton->setEnabled(false);
@@ -226,9 +220,9 @@ void FinderInputs::chooseList() {
 }
 
 void FinderInputs::chooseChannels() {
-    const std::optional<QString> chosen = chooseIn(
-        channelsDialog_, QStringLiteral("Channel list"),
-        QStringLiteral("Channel lists (*.csv *.txt)"), channelsPath_, channelsDialogHook);
+    const std::optional<QString> chosen =
+        chooseIn(channelsDialog_, QStringLiteral("Channel list"),
+                 QStringLiteral("Channel lists (*.csv *.txt)"), channelsPath_, channelsDialogHook);
     // Cancelled before any list was chosen: the channel typed in is answered.
     take(chosen, channelsPath_, channelsLabel, channelTyped);
 }

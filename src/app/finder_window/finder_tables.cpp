@@ -120,8 +120,8 @@ FinderTablesView::FinderTablesView(QWidget* parent) : QSplitter(Qt::Horizontal, 
     setStretchFactor(1, 3);
 }
 
-QVBoxLayout* FinderTablesView::addPane(QLabel*& title, FinderTable*& table,
-                                       FinderRowsModel* model, const char* name) {
+QVBoxLayout* FinderTablesView::addPane(QLabel*& title, FinderTable*& table, FinderRowsModel* model,
+                                       const char* name) {
     auto* panel = new xtal::Panel(this);  // not QFrame::Panel
     fillWithPanelColour(panel);
     auto* box = new QVBoxLayout(panel);

@@ -189,7 +189,7 @@ void FinderWindow::find() {
 }
 
 void FinderWindow::startSearch(std::shared_ptr<FinderSearchJob> job) {
-    stopWorker();  // a finished worker may still be returning
+    stopWorker();      // a finished worker may still be returning
     filling_ = false;  // the tables still filling are superseded
     jobs_->startSearch(std::move(job));
     enableButtons();
@@ -277,11 +277,11 @@ void FinderWindow::showAnswer(const FinderSearchJob& job,
     const bool channelList = finder.listsChannels();
     tables_->setTitles(channelList, tolerance, answer->matches.empty());
 
-    QString status = QStringLiteral("%1 read from %2, %3 within %4 ppm.")
-                         .arg(counted(job.outcome.crystalsRead, "crystal", "crystals"),
-                              job.shownSource)
-                         .arg(static_cast<qulonglong>(answer->matches.size()))
-                         .arg(tolerance);
+    QString status =
+        QStringLiteral("%1 read from %2, %3 within %4 ppm.")
+            .arg(counted(job.outcome.crystalsRead, "crystal", "crystals"), job.shownSource)
+            .arg(static_cast<qulonglong>(answer->matches.size()))
+            .arg(tolerance);
     if (channelList) {
         status = counted(static_cast<int64_t>(finder.channels().size()), "channel", "channels") +
                  QStringLiteral(" from %1; ").arg(job.channelsName) + status;
