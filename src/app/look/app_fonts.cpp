@@ -47,6 +47,13 @@ WinFigures winFigures(const QFont& font) {
 
 }  // namespace
 
+QFont tahomaFont(int pixelSize) {
+    QFont f(QStringLiteral("Tahoma"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
 void registerFonts() {
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return;
     for (const char* file :

@@ -10,6 +10,10 @@ namespace xtal {
 // missing the nearest sans-serif face stands in, without a word.
 void registerFonts();
 
+// The windows' controls' face: Tahoma of `pixelSize` pixels, the nearest sans-serif where it is
+// missing.
+QFont tahomaFont(int pixelSize);
+
 // A line of text as Windows sets it: the ascent and descent from the face's own figures for
 // Windows (usWinAscent and usWinDescent of its OS/2 table), each rounded from the em, the
 // font's pixel size. FreeType takes the typographic figures where a face asks for them, as

@@ -31,4 +31,15 @@ void Panel::paintEvent(QPaintEvent* /*event*/) {
     line(right, top, 1, bottom - top + 1, dark);
 }
 
+QColor panelColour() {
+    return {0xC8, 0xC8, 0xC8};
+}
+
+void fillWithPanelColour(QWidget* panel) {
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, panelColour());
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+}
+
 }  // namespace xtal

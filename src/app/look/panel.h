@@ -1,6 +1,8 @@
-// A raised panel whose bevel stays on the panel's outermost device pixels at any scale.
+// A raised panel whose bevel stays on the panel's outermost device pixels at any scale, and the
+// grey the windows fill their panels with.
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 
 namespace xtal {
@@ -18,5 +20,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The grey the windows' panels are filled with.
+QColor panelColour();
+// Fills `panel`'s background with panelColour().
+void fillWithPanelColour(QWidget* panel);
 
 }  // namespace xtal
