@@ -18,6 +18,7 @@
 #include "crystal_finder.h"
 #include "elided_label.h"
 #include "errors.h"
+#include "finder_checks.h"
 #include "finder_host.h"
 #include "finder_jobs.h"
 #include "finder_search.h"
@@ -249,19 +250,22 @@ std::shared_ptr<FinderSearchJob> FinderInputs::readSearch() const {
     settings.multipliers.clear();
     for (std::size_t i = 0; i < multiplierBoxes.size(); ++i)
         if (multiplierBoxes[i]->isChecked()) settings.multipliers.push_back(kFinderMultipliers[i]);
-    if (settings.multipliers.empty()) throw Error("Choose at least one multiplier");
+    if (settings.multipliers.empty()) refuseFinderFault(FinderFault::NoMultiplier);
     settings.ifs.clear();
     const std::string ifs = ifsEdit->text().toStdString();
     // No IF at all asks for the transmitter alone.
     if (ifs.find_first_not_of(' ') != std::string::npos) {
         for (const std::string_view item : splitNumberList(ifs, fs)) {
             const double f = readDouble(item, fs);
-            if (!(f > 0)) throw Error("An IF must be a positive number of MHz");
+            refuseFinderFault(ifFault(f));
             settings.ifs.push_back(f);
         }
     }
     settings.tolerancePpm = readDouble(toleranceEdit->text().toStdString(), fs);
-    if (!(settings.tolerancePpm > 0)) throw Error("The tolerance must be a positive number of ppm");
+    // A tolerance above the ceiling is the engine's to refuse, after a channel list is read,
+    // as it always was: only one that is not positive is refused before the search.
+    if (toleranceFault(settings.tolerancePpm) == FinderFault::ToleranceNotPositive)
+        refuseFinderFault(FinderFault::ToleranceNotPositive);
     settings.best = static_cast<std::size_t>(bestEdit->value());
 
     j->answer->fs = fs;

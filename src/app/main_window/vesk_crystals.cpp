@@ -26,6 +26,7 @@
 #include "errors.h"
 #include "file_dialogs.h"
 #include "other_windows.h"
+#include "panel.h"
 #include "qt_printer.h"
 #include "results_model.h"
 #include "results_pdf.h"
@@ -49,7 +50,8 @@ namespace {
 //   clBlack      (some texts)         -> Qt::black
 // The grid's header colour (black) gives way to the style's header look, as it does on
 // Windows under a visual style. The colours are set here rather than in the form: the first
-// comes from the style, and the others stay beside it and this note.
+// comes from the style, the panel grey is the one every window shares (look/panel.h), and the
+// others stay beside them and this note.
 
 constexpr int kClientWidth = 1029;
 constexpr int kClientHeight = 644;
@@ -57,13 +59,6 @@ constexpr int kClientHeight = 644;
 const char* const kAboutText =
     "Provides information about the crystals you have on hand. "
     "Written by the xtalplan authors, February 2022.";
-
-QFont tahoma(int pixelSize) {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setStyleHint(QFont::SansSerif);  // a quiet fallback where Tahoma is missing
-    f.setPixelSize(pixelSize);
-    return f;
-}
 
 void setTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
     QPalette p = w->palette();
@@ -81,17 +76,17 @@ void fill(QWidget* w, const QColor& colour) {
 // The faces are sized in pixels, which a form cannot say, and each text sits where Windows
 // sets Tahoma in its control (app_fonts.h, textDrop).
 void setFace(QLineEdit* e) {
-    e->setFont(tahoma(13));
+    e->setFont(tahomaFont(13));
     e->setTextMargins(0, textDrop(e->font()), 0, 0);
 }
 
 void setFace(QComboBox* c) {
-    c->setFont(tahoma(13));
+    c->setFont(tahomaFont(13));
     c->lineEdit()->setTextMargins(0, textDrop(c->font()), 0, 0);
 }
 
 void setFace(QLabel* l, int pixelSize) {
-    l->setFont(tahoma(pixelSize));
+    l->setFont(tahomaFont(pixelSize));
     l->setContentsMargins(0, textDrop(l->font()), 0, 0);  // the designed baseline
     // A label sizes itself to its text. The designed widths fit the designer's Tahoma; a
     // face a pixel wider must not clip the last letter.
@@ -127,10 +122,10 @@ void TForm1::createControls() {
     }
     updateBandItems();
 
-    ClientArea->setFont(tahoma(11));  // the window font: Label2 and the panels use it
+    ClientArea->setFont(tahomaFont(11));  // the window font: Label2 and the panels use it
     fill(ClientArea, ClientArea->palette().color(QPalette::Dark));
     for (QWidget* p : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
-        fill(p, QColor(0xC8, 0xC8, 0xC8));
+        fillWithPanelColour(p);
 
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) setFace(e);
     Edit1->setText(initialCrystalText());
@@ -140,7 +135,7 @@ void TForm1::createControls() {
         setFace(l, 13);
     setFace(Label1, 19);
     setFace(Label2, 11);
-    for (QPushButton* b : {Button1, Button4, Button5, Button3, Button2}) b->setFont(tahoma(13));
+    for (QPushButton* b : {Button1, Button4, Button5, Button3, Button2}) b->setFont(tahomaFont(13));
 
     for (QPushButton* b : {Button1, Button4, Button2, Button3})
         setTextColour(b, QPalette::ButtonText, Qt::black);
