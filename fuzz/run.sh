@@ -71,7 +71,7 @@ fi
 
 failed=()
 for t in "${targets[@]}"; do
-  work=$(mktemp -d)
+  work=$(mktemp -d /tmp/xtalplan-fuzz.XXXXXXXX)
   mkdir "$work/corpus"
   cp fuzz/corpus/"$t"/* "$work/corpus"/ 2>/dev/null || true
   cp fuzz/regressions/"$t"/* "$work/corpus"/ 2>/dev/null || true
@@ -90,9 +90,11 @@ for t in "${targets[@]}"; do
   fi
   # The status is taken from the fuzzer itself, not from a filter after it in a pipe.
   rc=0
-  "${same_addresses[@]}" "$build/fuzz/$t" "${budget[@]}" -seed="$seed" -reload=0 \
-    -max_len="$max_len" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work/corpus" \
+  # The environment, the program's path and the arguments lie on the stack: the same few
+  # and of the same lengths in every clone, so the stack's addresses are the same too.
+  (cd "$build/fuzz" && env -i PATH=/usr/bin:/bin QT_HASH_SEED=0 "${same_addresses[@]}" \
+    "./$t" "${budget[@]}" -seed="$seed" -reload=0 -max_len="$max_len" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="../findings/$t-" "$work/corpus") \
     >"$log" 2>&1 || rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
