@@ -10,6 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-wayland libmspack-dev libfontconfig-dev libcsv-dev
+  libtomlplusplus-dev liblemon-dev
   fontconfig fonts-wine fonts-liberation locales
   poppler-utils xvfb xdotool openbox x11-utils
   cups cups-client printer-driver-cups-pdf libcups2-dev

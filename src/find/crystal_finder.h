@@ -55,9 +55,21 @@ public:
 // A role of the chain's output: the transmitter, or a receiver with one IF and injection.
 // The role lies at chain + ifShift, as in the plan (receiver "low" = TX + IF).
 struct FinderRole {
-    std::string title;   // "TX Freq", "RX 10.7 low", ..., "RX 45 low", "RX 45 High"
-    double ifShift = 0;  // 0 for the transmitter, +IF for low and -IF for high injection
+    std::string title;   // "TX Freq", "RX 10.7 low", ..., "RX 45 low", "RX 45 High"; a
+                         // radio's chains: "TX", "RX"
+    double ifShift = 0;  // 0 for the transmitter, +IF for low and -IF for high injection; a
+                         // chain's offset K
     bool transmitter = false;
+    double multiplier = 0;  // a radio's chain: its own N; 0: every multiplier of the settings
+};
+
+// One chain of a radio (crystal_formula.h), f = multiplier·x + offset, sought as a role of its
+// own: the transmitter's on the channel's transmit frequency, the receiver's on its receive
+// frequency.
+struct FinderChain {
+    bool transmitter = false;
+    double multiplier = 1;
+    double offset = 0;  // MHz
 };
 
 // The transmitter, then a low and a high receiver for each IF in the order given. The
@@ -92,6 +104,10 @@ struct FinderSettings {
     // the order the matches are shown (least absolute pull, then box order, then the needs'
     // order), so that a search holds a bounded number whatever the box; 0 keeps every match.
     std::size_t best = 0;
+    // A radio: when it holds chains (at most one transmitter and one receiver), the needs are
+    // those chains' only, titled "TX" and "RX", each with its own multiplier; `multipliers`
+    // and `ifs` are not used.
+    std::vector<FinderChain> chains{};
 };
 
 // The crystal that puts one role of one multiplier on one channel.

@@ -1,0 +1,2 @@
+// Filled in by the branch that builds it.
+#include "crystal_formula.h"
