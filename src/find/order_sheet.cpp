@@ -73,8 +73,8 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         units[e] = std::llround(cost * 1e4);
         largest = std::max(largest, units[e]);
     }
-    if (largest > 0 && static_cast<Cost>(nodeCount) >
-                           std::numeric_limits<Cost>::max() / 4 / largest)
+    if (largest > 0 &&
+        static_cast<Cost>(nodeCount) > std::numeric_limits<Cost>::max() / 4 / largest)
         throw Error("The order sheet has too many needs and crystals to assign");
 
     Graph g;
