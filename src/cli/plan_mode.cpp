@@ -47,6 +47,8 @@ std::string planErrorContext(const Options& o, std::string_view crystal,
     return option.empty() ? crystalContext : option;
 }
 
+}  // namespace
+
 // The plan's list ends at its first empty line and nothing after it is read: a stream may go
 // on for ever, or wait. What follows is told in bytes where the file's size gives them.
 void warnListEnd(const std::string& path, const xtal::ListRunState& state) {
@@ -61,8 +63,6 @@ void warnListEnd(const std::string& path, const xtal::ListRunState& state) {
     putLine(std::string(kName) + ": " + shown(lineContext(path, state.emptyLineNo)) +
             ": warning: the list ends at this empty line; " + rest + "\n");
 }
-
-}  // namespace
 
 void checkPlanMultiplier(const Options& o) {
     if (o.mode != Mode::Plan || !o.multiplierGiven || readsAsNumber(o.multiplier)) return;
