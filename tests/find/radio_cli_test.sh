@@ -167,6 +167,29 @@ printf '[[radio]]\nname = "Home"\ntx = "9x"\n' > "$HOME/.config/xtalplan/radios.
 run_check radio-from-home "16${T}TX${T}9x${T}144"$'\n' "" 0 \
   env -u XDG_CONFIG_HOME "$cli" --radio Home 16
 
+# A radios file that cannot be used: the file, the line and the key, status 1, nothing printed;
+# the same for a radio asked by name and for the list.
+mkdir "$tmp/folder.toml"
+bad_file_cases=(
+  # name | file text ($'...' escapes; none: the folder) | message after "xtalplan-cli: FILE"
+  "bad-formula|[[radio]]\nname = \"A\"\ntx = \"12x +\"\n|:3: radio 'A': tx: '12x +' is not a crystal formula; write it as N·x + K, such as 9x + 10.7."
+  "unknown-key|[[radio]]\nname = \"A\"\ntx = \"12x\"\ncolour = \"red\"\n|:4: radio 'A': colour: unknown key; a radio has name, tx, rx, band, pull_ppm, holder, load, overtone, calibration."
+  "not-toml|[[radio]\nname = \"A\"\n|:1: TOML: Error while parsing table header: expected ']', saw '\\n'"
+  "folder||: is a folder, not a radios file."
+)
+for c in "${bad_file_cases[@]}"; do
+  IFS='|' read -r name text message <<< "$c"
+  file=$tmp/$name.toml
+  [[ $name == folder ]] && file=$tmp/folder.toml || printf '%b' "$text" > "$file"
+  check "radios-file-$name" "" "xtalplan-cli: $file$message" 1 --radios "$file" --radio A 12.125
+  check "radios-file-$name-list" "" "xtalplan-cli: $file$message" 1 --radios "$file" --list-radios
+done
+# A broken file in the settings folder stops --order-sheet before its inputs are read.
+cp "$tmp/unknown-key.toml" "$XDG_CONFIG_HOME/xtalplan/radios.toml"
+check radios-file-before-inputs "" "xtalplan-cli: $XDG_CONFIG_HOME/xtalplan/radios.toml:4: radio 'A': colour: unknown key; a radio has name, tx, rx, band, pull_ppm, holder, load, overtone, calibration." 1 \
+  --radio A --order-sheet --channels "$tmp/none.txt" --file "$tmp/none.txt"
+cp "$radios" "$XDG_CONFIG_HOME/xtalplan/radios.toml"
+
 # --list-radios: every field, an empty one where the file gives none (JSON null).
 check list-tsv "Name${T}TX formula${T}RX formula${T}Lower${T}Upper${T}Pull ppm${T}Holder${T}Load${T}Overtone${T}Calibration
 Portable${T}12x${T}12x + 10.7${T}144${T}146${T}100${T}HC-25/U${T}30 pF${T}3rd${T}±10 ppm
