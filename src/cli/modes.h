@@ -36,6 +36,10 @@ std::optional<xtal::CrystalFinder> makeFinder(const Options& o, xtal::FinderSett
 // The matches of the crystal box --file; nullopt when it could not be searched (told).
 std::optional<xtal::FinderOutcome> searchBox(const Options& o, xtal::CrystalFinder& finder);
 
+// Opens the crystal list --file, when one is given, into `reader`; false when it could not
+// be opened (told).
+bool openCrystalList(const Options& o, std::optional<xtal::CrystalListReader>& reader);
+
 // The plan's crystal list ended at an empty line: the warning that says what was not read.
 void warnListEnd(const std::string& path, const xtal::ListRunState& state);
 

@@ -138,18 +138,22 @@ int planCrystals(const Options& o, PlanRows& rows) {
 
 }  // namespace
 
+bool openCrystalList(const Options& o, std::optional<xtal::CrystalListReader>& reader) {
+    if (!o.file) return true;
+    try {
+        reader.emplace(openInput<xtal::CrystalListReader>(*o.file));
+    } catch (const xtal::Error& e) {
+        reportError(*o.file, e);
+        return false;
+    }
+    return true;
+}
+
 int runPlan(const Options& o, Out& out) {
     PlanRows rows(o, out);
     // The titles wait until the list is open: a list that cannot be opened prints nothing.
     std::optional<xtal::CrystalListReader> reader;
-    if (o.file) {
-        try {
-            reader.emplace(openInput<xtal::CrystalListReader>(*o.file));
-        } catch (const xtal::Error& e) {
-            reportError(*o.file, e);
-            return 1;
-        }
-    }
+    if (!openCrystalList(o, reader)) return 1;
     rows.writer.header(out.buffer(), o.header);
     return reader ? planList(o, *reader, rows) : planCrystals(o, rows);
 }

@@ -9,7 +9,6 @@
 #include "crystal_finder.h"
 #include "crystal_formula.h"
 #include "crystal_list.h"
-#include "input.h"
 #include "modes.h"
 #include "number_text.h"
 #include "radios_file.h"
@@ -187,14 +186,7 @@ int runDecode(const Options& o, Out& out) {
     const std::optional<ChosenRadio> radio = chooseRadio(o);
     // The list is opened before anything is written: one that cannot be opened prints nothing.
     std::optional<xtal::CrystalListReader> reader;
-    if (o.file) {
-        try {
-            reader.emplace(openInput<xtal::CrystalListReader>(*o.file));
-        } catch (const xtal::Error& e) {
-            reportError(*o.file, e);
-            return 1;
-        }
-    }
+    if (!openCrystalList(o, reader)) return 1;
     DecodeRows rows(o, *radio, out);
     if (reader) return decodeList(o, *reader, rows);
     for (const std::string& crystal : o.crystals) {
