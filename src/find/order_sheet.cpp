@@ -73,8 +73,8 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         units[e] = std::llround(cost * 1e4);
         largest = std::max(largest, units[e]);
     }
-    if (largest > 0 && static_cast<Cost>(nodeCount) >
-                           std::numeric_limits<Cost>::max() / 4 / largest)
+    if (largest > 0 &&
+        static_cast<Cost>(nodeCount) > std::numeric_limits<Cost>::max() / 4 / largest)
         throw Error("The order sheet has too many needs and crystals to assign");
 
     Graph g;
@@ -102,38 +102,55 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         cap[a] = static_cast<Flow>(std::min<std::size_t>(capacity[c], needs));
     }
 
-    lemon::Preflow<Graph, Graph::ArcMap<Flow>> most(g, cap, source, sink);
-    most.runMinCut();
-    const Flow served = most.flowValue();
+    Flow served = 0;
+    {
+        lemon::Preflow<Graph, Graph::ArcMap<Flow>> most(g, cap, source, sink);
+        most.runMinCut();
+        served = most.flowValue();
+    }
     if (served == 0) return out;
 
-    lemon::NetworkSimplex<Graph, Flow, Cost> simplex(g);
-    simplex.upperMap(cap).costMap(cost).stSupply(source, sink, served);
-    if (simplex.run() != lemon::NetworkSimplex<Graph, Flow, Cost>::OPTIMAL)
-        throw Error("The order sheet's assignment found no solution");
-
-    // The residual graph of the optimal flow, restricted to arcs of zero reduced cost.
+    // The residual graph of the optimal flow, restricted to arcs of zero reduced cost; the
+    // simplex is let go once it is read, so that its arrays and these are not held at once.
     const std::size_t arcs = static_cast<std::size_t>(g.maxArcId()) + 1;
     const std::size_t nodes = static_cast<std::size_t>(g.maxNodeId()) + 1;
     std::vector<Flow> flow(arcs), capOf(arcs);
     std::vector<int> from(arcs), to(arcs);
     std::vector<char> tight(arcs);
-    std::vector<std::vector<int>> incident(nodes);
-    for (Graph::ArcIt a(g); a != lemon::INVALID; ++a) {
-        const auto id = static_cast<std::size_t>(g.id(a));
-        flow[id] = simplex.flow(a);
-        capOf[id] = cap[a];
-        from[id] = g.id(g.source(a));
-        to[id] = g.id(g.target(a));
-        // The simplex's potentials may lie near its artificial cost, half the range: the
-        // difference is taken wider.
-        __extension__ typedef __int128 Wide;
-        tight[id] = static_cast<Wide>(cost[a]) + simplex.potential(g.source(a)) -
-                        simplex.potential(g.target(a)) ==
-                    0;
-        if (tight[id]) {
-            incident[static_cast<std::size_t>(from[id])].push_back(static_cast<int>(id));
-            incident[static_cast<std::size_t>(to[id])].push_back(static_cast<int>(id));
+    {
+        lemon::NetworkSimplex<Graph, Flow, Cost> simplex(g);
+        simplex.upperMap(cap).costMap(cost).stSupply(source, sink, served);
+        if (simplex.run() != lemon::NetworkSimplex<Graph, Flow, Cost>::OPTIMAL)
+            throw Error("The order sheet's assignment found no solution");
+        for (Graph::ArcIt a(g); a != lemon::INVALID; ++a) {
+            const auto id = static_cast<std::size_t>(g.id(a));
+            flow[id] = simplex.flow(a);
+            capOf[id] = cap[a];
+            from[id] = g.id(g.source(a));
+            to[id] = g.id(g.target(a));
+            // The simplex's potentials may lie near its artificial cost, half the range: the
+            // difference is taken wider.
+            __extension__ typedef __int128 Wide;
+            tight[id] = static_cast<Wide>(cost[a]) + simplex.potential(g.source(a)) -
+                            simplex.potential(g.target(a)) ==
+                        0;
+        }
+    }
+    // Each node's tight arcs, in and out, in arc order: first[v] .. first[v + 1] in incident.
+    std::vector<std::size_t> first(nodes + 1, 0);
+    for (std::size_t id = 0; id < arcs; ++id) {
+        if (!tight[id]) continue;
+        ++first[static_cast<std::size_t>(from[id]) + 1];
+        ++first[static_cast<std::size_t>(to[id]) + 1];
+    }
+    for (std::size_t v = 0; v < nodes; ++v) first[v + 1] += first[v];
+    std::vector<int> incident(first[nodes]);
+    {
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (std::size_t id = 0; id < arcs; ++id) {
+            if (!tight[id]) continue;
+            incident[fill[static_cast<std::size_t>(from[id])]++] = static_cast<int>(id);
+            incident[fill[static_cast<std::size_t>(to[id])]++] = static_cast<int>(id);
         }
     }
     // The crystal a need takes now, and the crystal of each of its arcs.
@@ -160,12 +177,16 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         }
         if (best != SIZE_MAX) {
             // Backwards from the need: the nodes from which a tight residual path leads to it,
-            // passing no held need.
+            // passing no held need. It ends early once the lowest crystal the need could take
+            // is reached: none can do better (a box of repeated lines has ties everywhere).
+            const auto lowest = static_cast<std::size_t>(g.id(crystalNode[best]));
             queue.assign(1, needId);
             seen[static_cast<std::size_t>(needId)] = i;
-            for (std::size_t q = 0; q < queue.size(); ++q) {
+            for (std::size_t q = 0; q < queue.size() && seen[lowest] != i; ++q) {
                 const int w = queue[q];
-                for (const int a : incident[static_cast<std::size_t>(w)]) {
+                const auto wi = static_cast<std::size_t>(w);
+                for (std::size_t k = first[wi]; k < first[wi + 1]; ++k) {
+                    const int a = incident[k];
                     const auto id = static_cast<std::size_t>(a);
                     // A residual arc v -> w: forward with room, or backward with flow.
                     int v;
@@ -181,6 +202,8 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
                     seen[vi] = i;
                     via[vi] = a;
                     queue.push_back(v);
+                    // The sink's arcs come in crystal order: the lowest is met early.
+                    if (vi == lowest) break;
                 }
             }
             std::size_t chosen = SIZE_MAX, chosenEdge = 0;
