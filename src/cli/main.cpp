@@ -1,7 +1,9 @@
 // xtalplan-cli: the crystal calculation without a window, for scripts and checks: the plan for
 // crystals or a crystal list, the crystal finder for a wanted channel or a radio's channel
-// list, a radio's channels for its crystals, and the order sheet of a channel list and a box. The command line is read into Options (options.cpp) and handed to the mode it asks
-// for (plan_mode.cpp, finder_mode.cpp); the rules live in calc/, batch/, find/ and report/.
+// list, a radio's channels for its crystals, and the order sheet of a channel list and a box.
+// The command line is read into Options (options.cpp) and handed to the mode it asks for
+// (plan_mode.cpp, finder_mode.cpp, radio_mode.cpp, order_sheet_mode.cpp); the rules live in
+// calc/, batch/, find/ and report/.
 #include <cstdio>
 #include <cstring>
 #include <new>
