@@ -21,29 +21,31 @@ int dispatch(int argc, char** argv, cli::Out& out) {
     using cli::Mode;
     try {
         const cli::Options o = cli::parseOptions(argc, argv);
+        if (o.mode == Mode::Help) {
+            out.put(cli::kUsage);
+            return 0;
+        }
+        if (o.mode == Mode::Version) {
+            out.put(std::string(cli::kName) + " " XTAL_VERSION "\n");
+            return 0;
+        }
+        // Every mode reads or writes numbers with the separator.
+        cli::chooseSeparator(o.separator);
         switch (o.mode) {
-            case Mode::Help:
-                out.put(cli::kUsage);
-                return 0;
-            case Mode::Version:
-                out.put(std::string(cli::kName) + " " XTAL_VERSION "\n");
-                return 0;
             case Mode::Plan:
-                cli::chooseSeparator(o.separator);
                 cli::checkPlanMultiplier(o);
                 return cli::runPlan(o, out);
             case Mode::Finder:
-                cli::chooseSeparator(o.separator);
                 return cli::runFinder(o, out);
             case Mode::Decode:
-                cli::chooseSeparator(o.separator);
                 return cli::runDecode(o, out);
             case Mode::OrderSheet:
-                cli::chooseSeparator(o.separator);
                 return cli::runOrderSheet(o, out);
             case Mode::ListRadios:
-                cli::chooseSeparator(o.separator);
                 return cli::runListRadios(o, out);
+            case Mode::Help:
+            case Mode::Version:
+                break;
         }
         return 0;
     } catch (const cli::UsageError& e) {
