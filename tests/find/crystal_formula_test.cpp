@@ -38,6 +38,7 @@ TEST(CrystalFormula, TextsRead) {
         {"2x - 21.4", U'.', 2, -21.4},
         {"2x - 21,4", U',', 2, -21.4},
         {"9x + 10,7", U',', 9, 10.7},
+        {"9x + 10٫7", U'٫', 9, 10.7},  // a separator of two bytes
         {"x*36+0", U'.', 36, 0},
         {" x * 36 + 0 ", U'.', 36, 0},
         {"x*36-0", U'.', 36, 0},
@@ -96,6 +97,9 @@ TEST(CrystalFormula, TextsRefusedWithTheReason) {
         {"9x + 10.7", U',',
          "'9x + 10.7' is not a crystal formula: the offset '10.7' is not a number (the decimal "
          "separator is ',')"},
+        {"9x + 10.7", U'٫',
+         "'9x + 10.7' is not a crystal formula: the offset '10.7' is not a number (the decimal "
+         "separator is '٫')"},
         {"2x - 21,4", U'.', "'2x - 21,4' is not a crystal formula: the offset '21,4" + dotTail},
         {"9x + 1.0.7", U'.', "'9x + 1.0.7' is not a crystal formula: the offset '1.0.7" + dotTail},
         {"9x + 1e400", U'.',
