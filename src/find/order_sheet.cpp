@@ -73,8 +73,8 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         units[e] = std::llround(cost * 1e4);
         largest = std::max(largest, units[e]);
     }
-    if (largest > 0 && static_cast<Cost>(nodeCount) >
-                           std::numeric_limits<Cost>::max() / 4 / largest)
+    if (largest > 0 &&
+        static_cast<Cost>(nodeCount) > std::numeric_limits<Cost>::max() / 4 / largest)
         throw Error("The order sheet has too many needs and crystals to assign");
 
     Graph g;
@@ -160,10 +160,12 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         }
         if (best != SIZE_MAX) {
             // Backwards from the need: the nodes from which a tight residual path leads to it,
-            // passing no held need.
+            // passing no held need. It ends early once the lowest crystal the need could take
+            // is reached: none can do better (a box of repeated lines has ties everywhere).
+            const auto lowest = static_cast<std::size_t>(g.id(crystalNode[best]));
             queue.assign(1, needId);
             seen[static_cast<std::size_t>(needId)] = i;
-            for (std::size_t q = 0; q < queue.size(); ++q) {
+            for (std::size_t q = 0; q < queue.size() && seen[lowest] != i; ++q) {
                 const int w = queue[q];
                 for (const int a : incident[static_cast<std::size_t>(w)]) {
                     const auto id = static_cast<std::size_t>(a);
@@ -181,6 +183,8 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
                     seen[vi] = i;
                     via[vi] = a;
                     queue.push_back(v);
+                    // The sink's arcs come in crystal order: the lowest is met early.
+                    if (vi == lowest) break;
                 }
             }
             std::size_t chosen = SIZE_MAX, chosenEdge = 0;

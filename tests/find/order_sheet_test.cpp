@@ -1,5 +1,7 @@
 // The order sheet: the count word of a box line, the assignment against every assignment
 // tried by brute force, the box's counts in a whole search, and the sheet's bytes.
+#include "order_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "crystal_finder.h"
 #include "number_text.h"
-#include "order_sheet.h"
 
 namespace xtal {
 namespace {
@@ -64,30 +65,29 @@ Assignment bruteForce(std::size_t needs, const std::vector<uint32_t>& capacity,
         for (const auto& c : a) k.push_back(c ? *c : SIZE_MAX);
         return k;
     };
-    std::function<void(std::size_t, std::size_t, long long)> walk = [&](std::size_t i,
-                                                                        std::size_t count,
-                                                                        long long cost) {
-        if (i == needs) {
-            if (!any || count > bestCount || (count == bestCount && cost < bestCost) ||
-                (count == bestCount && cost == bestCost && key(now) < key(best))) {
-                any = true;
-                best = now;
-                bestCount = count;
-                bestCost = cost;
+    std::function<void(std::size_t, std::size_t, long long)> walk =
+        [&](std::size_t i, std::size_t count, long long cost) {
+            if (i == needs) {
+                if (!any || count > bestCount || (count == bestCount && cost < bestCost) ||
+                    (count == bestCount && cost == bestCost && key(now) < key(best))) {
+                    any = true;
+                    best = now;
+                    bestCount = count;
+                    bestCost = cost;
+                }
+                return;
             }
-            return;
-        }
-        now[i] = std::nullopt;
-        walk(i + 1, count, cost);
-        for (const AssignmentEdge* e : of[i]) {
-            if (used[e->crystal] >= capacity[e->crystal]) continue;
-            ++used[e->crystal];
-            now[i] = e->crystal;
-            walk(i + 1, count + 1, cost + std::llround(e->cost * 1e4));
-            --used[e->crystal];
-        }
-        now[i] = std::nullopt;
-    };
+            now[i] = std::nullopt;
+            walk(i + 1, count, cost);
+            for (const AssignmentEdge* e : of[i]) {
+                if (used[e->crystal] >= capacity[e->crystal]) continue;
+                ++used[e->crystal];
+                now[i] = e->crystal;
+                walk(i + 1, count + 1, cost + std::llround(e->cost * 1e4));
+                --used[e->crystal];
+            }
+            now[i] = std::nullopt;
+        };
     walk(0, 0, 0);
     return best;
 }
@@ -255,6 +255,176 @@ TEST(AssignCrystals, ABoxLineServesAsManyAsItsCountOrItsRepeats) {
         EXPECT_NEAR(sheet.totalPullPpm, total, 1e-9);
         for (const CrystalMatch& m : matches)
             EXPECT_LE(uses[m.crystal], boxCount(f.crystalLabel(m)).count);
+    }
+}
+
+}  // namespace
+}  // namespace xtal
+
+namespace xtal {
+namespace {
+
+// A radio (TX 12x, RX 9x + 10.7) on three channels 12.5 kHz apart, the last receive only,
+// and a box: one line of two crystals that serves both transmitters, one receiver crystal with
+// a comma in its label, and nothing near the second channel's receiver.
+struct SheetFixture {
+    CrystalFinder finder;
+    std::vector<CrystalMatch> matches;
+    OrderSheet sheet;
+
+    static FinderSettings settings() {
+        FinderSettings s;
+        s.chains = {{true, 12, 0}, {false, 9, 10.7}};
+        const struct {
+            const char* name;
+            double mhz;
+            bool transmits;
+        } list[] = {{"Call", 145.5, true}, {"Rpt \"B\"", 145.5125, true}, {"Sat", 145.525, false}};
+        for (const auto& l : list) {
+            FinderChannel c;
+            c.name = l.name;
+            c.receive = c.transmit = l.mhz;
+            c.transmits = l.transmits;
+            s.channels.push_back(c);
+        }
+        return s;
+    }
+    SheetFixture() : finder(settings()) {
+        finder.add("12.12552", 12.12552, "x2 spare");
+        finder.add("14.9778", 14.9778, "HC-25/U, 30 pF");
+        finder.add("20", 20, "far");
+        finder.add("14.98056", 14.98056, "");
+        matches = finder.takeSorted();
+        sheet = assignCrystals(finder, matches);
+    }
+};
+
+TEST(OrderSheetRows, WritesTheSheetAndItsSummaryInEveryFormat) {
+    const SheetFixture fx;
+    const OrderSheetRows rows(fx.finder, fx.matches, fx.sheet);
+    TFormatSettings comma;
+    comma.setDecimalSeparator(U',');
+    const std::string tsvTitles =
+        "Name\tChannel\tRole\tCrystal needed\tBox crystal\tLabel\tPull ppm\n";
+    const std::string tsvSummary = "\nNeeds\t5\nServed from the box\t4\nTo order\t1\n";
+    const std::string csvSummary = "\r\nNeeds,5\r\nServed from the box,4\r\nTo order,1\r\n";
+    const std::string json =
+        "{\"name\":\"Call\",\"channel\":145.5,\"role\":\"TX\",\"needed\":12.125000,"
+        "\"box_crystal\":\"12.12552\",\"label\":\"spare\",\"pull_ppm\":-42.88}\n"
+        "{\"name\":\"Call\",\"channel\":145.5,\"role\":\"RX\",\"needed\":14.977778,"
+        "\"box_crystal\":\"14.9778\",\"label\":\"HC-25/U, 30 pF\",\"pull_ppm\":-1.48}\n"
+        "{\"name\":\"Rpt \\\"B\\\"\",\"channel\":145.5125,\"role\":\"TX\",\"needed\":12.126042,"
+        "\"box_crystal\":\"12.12552\",\"label\":\"spare\",\"pull_ppm\":43.02}\n"
+        "{\"name\":\"Rpt \\\"B\\\"\",\"channel\":145.5125,\"role\":\"RX\",\"needed\":14.979167,"
+        "\"box_crystal\":\"order\",\"label\":\"\",\"pull_ppm\":null}\n"
+        "{\"name\":\"Sat\",\"channel\":145.525,\"role\":\"RX\",\"needed\":14.980556,"
+        "\"box_crystal\":\"14.98056\",\"label\":\"\",\"pull_ppm\":-0.30}\n"
+        "{\"needs\":5,\"served\":4,\"to_order\":1}\n";
+    struct Case {
+        const char* what;
+        const TFormatSettings* fs;
+        RowFormat format;
+        bool header;
+        std::string bytes;
+    };
+    // The box crystal stays as listed; the count word leaves the label; a need the box
+    // cannot serve says "order" with no label and no pull.
+    const std::string tsvStop =
+        "Call\t145.5\tTX\t12.125000\t12.12552\tspare\t-42.88\n"
+        "Call\t145.5\tRX\t14.977778\t14.9778\tHC-25/U, 30 pF\t-1.48\n"
+        "Rpt \"B\"\t145.5125\tTX\t12.126042\t12.12552\tspare\t+43.02\n"
+        "Rpt \"B\"\t145.5125\tRX\t14.979167\torder\t\t\n"
+        "Sat\t145.525\tRX\t14.980556\t14.98056\t\t-0.30\n";
+    const std::string tsvComma =
+        "Call\t145,5\tTX\t12,125000\t12.12552\tspare\t-42,88\n"
+        "Call\t145,5\tRX\t14,977778\t14.9778\tHC-25/U, 30 pF\t-1,48\n"
+        "Rpt \"B\"\t145,5125\tTX\t12,126042\t12.12552\tspare\t+43,02\n"
+        "Rpt \"B\"\t145,5125\tRX\t14,979167\torder\t\t\n"
+        "Sat\t145,525\tRX\t14,980556\t14.98056\t\t-0,30\n";
+    const std::string csvTitles = "Name,Channel,Role,Crystal needed,Box crystal,Label,Pull ppm\r\n";
+    const std::string csvStop = csvTitles +
+                                "Call,145.5,TX,12.125000,12.12552,spare,-42.88\r\n"
+                                "Call,145.5,RX,14.977778,14.9778,\"HC-25/U, 30 pF\",-1.48\r\n"
+                                "\"Rpt \"\"B\"\"\",145.5125,TX,12.126042,12.12552,spare,+43.02\r\n"
+                                "\"Rpt \"\"B\"\"\",145.5125,RX,14.979167,order,,\r\n"
+                                "Sat,145.525,RX,14.980556,14.98056,,-0.30\r\n" +
+                                csvSummary;
+    const std::string csvComma =
+        csvTitles +
+        "Call,\"145,5\",TX,\"12,125000\",12.12552,spare,\"-42,88\"\r\n"
+        "Call,\"145,5\",RX,\"14,977778\",14.9778,\"HC-25/U, 30 pF\",\"-1,48\"\r\n"
+        "\"Rpt \"\"B\"\"\",\"145,5125\",TX,\"12,126042\",12.12552,spare,\"+43,02\"\r\n"
+        "\"Rpt \"\"B\"\"\",\"145,5125\",RX,\"14,979167\",order,,\r\n"
+        "Sat,\"145,525\",RX,\"14,980556\",14.98056,,\"-0,30\"\r\n" +
+        csvSummary;
+    const Case cases[] = {
+        {"tsv", &FormatSettings, RowFormat::Tsv, false, tsvStop + tsvSummary},
+        {"tsv --header", &FormatSettings, RowFormat::Tsv, true, tsvTitles + tsvStop + tsvSummary},
+        {"csv", &FormatSettings, RowFormat::Csv, false, csvStop},
+        {"csv --header", &FormatSettings, RowFormat::Csv, true, csvStop},
+        {"json", &FormatSettings, RowFormat::Json, false, json},
+        {"json --header", &FormatSettings, RowFormat::Json, true, json},
+        {"tsv, comma", &comma, RowFormat::Tsv, false, tsvComma + tsvSummary},
+        {"tsv --header, comma", &comma, RowFormat::Tsv, true, tsvTitles + tsvComma + tsvSummary},
+        {"csv, comma", &comma, RowFormat::Csv, false, csvComma},
+        // JSON numbers take a full stop whatever the user's separator.
+        {"json, comma", &comma, RowFormat::Json, false, json},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out = "before\n";
+        rows.write(out, c.format, c.header, *c.fs);
+        EXPECT_EQ(out, "before\n" + c.bytes);
+    }
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.columns().size(), 7u);
+    EXPECT_EQ(rows.cells(3, comma), (std::vector<std::string>{"Rpt \"B\"", "145,5125", "RX",
+                                                              "14,979167", "order", "", ""}));
+    EXPECT_EQ(rows.summaryText(), "3 channels, 5 needs: 4 served from the box, 1 to order");
+    EXPECT_EQ(fx.sheet.servedCount, 4u);
+    EXPECT_NEAR(fx.sheet.totalPullPpm, 42.88 + 1.48 + 43.02 + 0.30, 0.01);
+}
+
+TEST(OrderSheetRows, SummarySaysOneForOne) {
+    FinderSettings s;
+    s.chains = {{true, 12, 0}};
+    FinderChannel c;
+    c.name = "Call";
+    c.receive = c.transmit = 145.5;
+    struct Case {
+        const char* what;
+        std::vector<FinderChannel> channels;
+        bool box;
+        const char* summary;
+    };
+    FinderChannel rxOnly = c;
+    rxOnly.transmits = false;
+    const Case cases[] = {
+        {"one channel, one need, served",
+         {c},
+         true,
+         "1 channel, 1 need: 1 served from the box, 0 to order"},
+        {"one channel, one need, ordered",
+         {c},
+         false,
+         "1 channel, 1 need: 0 served from the box, 1 to order"},
+        {"two channels, one need",
+         {c, rxOnly},
+         false,
+         "2 channels, 1 need: 0 served from the box, 1 to order"},
+        {"one channel, no need",
+         {rxOnly},
+         true,
+         "1 channel, 0 needs: 0 served from the box, 0 to order"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        s.channels = k.channels;
+        CrystalFinder f(s);
+        if (k.box) f.add("12.125", 12.125);
+        const std::vector<CrystalMatch> matches = f.takeSorted();
+        const OrderSheet sheet = assignCrystals(f, matches);
+        EXPECT_EQ(OrderSheetRows(f, matches, sheet).summaryText(), k.summary);
     }
 }
 
