@@ -2,6 +2,8 @@
 #include "radios_editor.h"
 
 #include <QDialogButtonBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <QDir>
 #include <QFileInfo>
@@ -25,13 +27,31 @@ namespace xtal {
 
 namespace {
 
-// The colour of a bad cell: the error box's red, faded so the text stays readable.
+// The colour of a bad cell: a faded red, so the text stays readable.
 const QColor kBadCell(255, 205, 205);
 
-// Checks a cell's text at every key while it is edited, not only when it is left.
+// Checks a cell's text at every key while it is edited, not only when it is left, and shows
+// the marks: painted, not stored in the cells, as a change to a cell's data would put its
+// text back into the field being typed in.
 class TypedCheck : public QStyledItemDelegate {
 public:
     explicit TypedCheck(RadiosEditor* editor) : QStyledItemDelegate(editor), editor_(editor) {}
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (editor_->mark(index.row(), index.column())) option->backgroundBrush = kBadCell;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() == QEvent::ToolTip) {
+            if (const std::optional<QString> why = editor_->mark(index.row(), index.column())) {
+                QToolTip::showText(event->globalPos(), *why, view);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -128,6 +148,12 @@ QString RadiosEditor::columnTitle(int column) {
         "Name", "TX formula", "RX formula", "Band", "Pull ppm",
         "Holder", "Load", "Overtone", "Calibration"};
     return QString::fromLatin1(titles[column]);
+}
+
+std::optional<QString> RadiosEditor::mark(int row, int column) const {
+    const auto it = marks_.constFind({row, column});
+    if (it == marks_.constEnd()) return std::nullopt;
+    return *it;
 }
 
 QString RadiosEditor::text(int row, int column) const {
@@ -228,32 +254,24 @@ std::optional<std::string> RadiosEditor::cellFault(int row, int column,
 void RadiosEditor::check(int editedRow, int editedColumn, const QString& typed) {
     if (checking_) return;
     checking_ = true;
-    const bool was = table->blockSignals(true);  // marking a cell changes its item
     // A cell being edited stands for its typed text in every check of its row and column.
     typedRow_ = editedRow;
     typedColumn_ = editedColumn;
     typedText_ = typed;
+    marks_.clear();
     QString first;
     for (int r = 0; r < table->rowCount(); ++r) {
         for (int c = 0; c < ColumnCount; ++c) {
             const std::optional<std::string> fault = cellFault(r, c);
-            QTableWidgetItem* item = table->item(r, c);
-            if (!item) continue;
-            if (fault) {
-                item->setBackground(kBadCell);
-                item->setToolTip(QString::fromStdString(*fault));
-                if (first.isEmpty())
-                    first = QStringLiteral("Row %1, %2: %3")
-                                .arg(r + 1)
-                                .arg(columnTitle(c), QString::fromStdString(*fault));
-            } else {
-                item->setData(Qt::BackgroundRole, QVariant());
-                item->setToolTip(QString());
-            }
+            if (!fault) continue;
+            const QString why = QString::fromStdString(*fault);
+            marks_.insert({r, c}, why);
+            if (first.isEmpty())
+                first = QStringLiteral("Row %1, %2: %3").arg(r + 1).arg(columnTitle(c), why);
         }
     }
     typedRow_ = typedColumn_ = -1;
-    table->blockSignals(was);
+    table->viewport()->update();
     faultLabel->setText(first);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(first.isEmpty());
     checking_ = false;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <optional>
 #include <string>
@@ -37,6 +39,8 @@ public:
     // when it is fine.
     std::optional<std::string> cellFault(int row, int column,
                                          const std::optional<QString>& text = {}) const;
+    // Why the cell is marked bad, or nothing.
+    std::optional<QString> mark(int row, int column) const;
     // Marks every bad cell, the cell (row, column) read as `typed` while it is being edited,
     // and says why the first one is bad; OK only while none is.
     void check(int editedRow = -1, int editedColumn = -1, const QString& typed = {});
@@ -60,6 +64,7 @@ private:
     QString path_;
     TFormatSettings fs_;
     bool checking_ = false;
+    QHash<QPair<int, int>, QString> marks_;  // the bad cells, by row and column, and why
     int typedRow_ = -1, typedColumn_ = -1;  // the cell being edited, read as typedText_
     QString typedText_;
 };
