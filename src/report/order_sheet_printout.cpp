@@ -92,10 +92,14 @@ private:
     void drawCells(const std::vector<std::string>& cells) {
         for (std::size_t c = 0; c < cells.size() && c < xs_.size(); ++c) {
             if (cells[c].empty()) continue;
-            if (p_.TextWidth(cells[c]) <= widths_[c])
-                p_.TextOut(xs_[c], y_, cells[c]);
-            else
+            const int width = p_.TextWidth(cells[c]);
+            const bool right = c < sheet_.rightAligned.size() && sheet_.rightAligned[c];
+            if (width > widths_[c])
                 p_.TextOut(xs_[c], y_, fitText(cells[c], widths_[c], p_));
+            else if (right)
+                p_.TextOut(xs_[c] + widths_[c] - width, y_, cells[c]);
+            else
+                p_.TextOut(xs_[c], y_, cells[c]);
         }
         y_ += lineHeight_;
     }

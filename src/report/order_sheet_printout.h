@@ -25,6 +25,7 @@ struct OrderSheetPrintout {
     std::string title;                           // the first line of the heading, larger
     std::vector<std::string> heading;            // the lines under it: formulas, order notes
     std::vector<std::string> columns;            // the table's titles
+    std::vector<bool> rightAligned;              // per column: numbers, set flush right
     std::vector<std::vector<std::string>> rows;  // its cells, one vector per row
     std::string summary;                         // the last line
 };
@@ -45,7 +46,8 @@ inline constexpr int kSheetTextSize = 9;
 // column titles; the summary after the last row (on a page of its own when no room is left,
 // under the titles again). A column is as wide as its widest text and its title; when the
 // columns are wider than the page the last one takes what is left, and a text longer than
-// its column is cut and ends in "...". Every job begun is ended; a failure aborts it and
+// its column is cut and ends in "...". A right-aligned column's texts and title end at its
+// right edge. Every job begun is ended; a failure aborts it and
 // passes through.
 void printOrderSheet(const OrderSheetPrintout& sheet, MeasuringSurface& printer);
 

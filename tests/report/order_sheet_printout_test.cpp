@@ -179,6 +179,23 @@ TEST(OrderSheetPrintout, TheLastColumnTakesWhatIsLeftAndLongTextsAreCut) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Label", "a label much l..."}));
 }
 
+TEST(OrderSheetPrintout, NumbersEndAtTheirColumnsRightEdge) {
+    MeasuringFake p;
+    OrderSheetPrintout sheet = sheetOf(11);
+    sheet.rightAligned = {false, true};
+    printOrderSheet(sheet, p);
+    // "Channel" (70 units) is the widest of its column: "430.0" (50) ends with it, and so
+    // does "430.10" (60), on the second page under the titles again.
+    const int x1 = kSheetMarginX + 40 + kSheetColumnGap;
+    std::vector<std::pair<std::string, int>> channel;
+    for (const Drawn& d : p.drawn)
+        if (d.text == "Channel" || d.text == "430.0" || d.text == "430.10")
+            channel.emplace_back(d.text, d.x);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Channel", x1}, {"430.0", x1 + 20}, {"Channel", x1}, {"430.10", x1 + 10}};
+    EXPECT_EQ(channel, expected);
+}
+
 TEST(OrderSheetPrintout, FitTextCutsWholeCharactersAndEndsInAnEllipsis) {
     MeasuringFake p;
     struct Case {

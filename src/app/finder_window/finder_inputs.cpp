@@ -120,11 +120,11 @@ void FinderInputs::createRadio(QGridLayout* grid) {
         for (QCheckBox* b : multiplierBoxes) b->setEnabled(!filled);
         ifsEdit->setEnabled(!filled);
     });
-    grid->addWidget(label(QStringLiteral("R&adio"), radioCombo), 1, 0);
+    grid->addWidget(label(QStringLiteral("Ra&dio"), radioCombo), 1, 0);
     grid->addWidget(radioCombo, 1, 1);
-    grid->addWidget(label(QStringLiteral("TX f&ormula"), txFormulaEdit), 1, 2);
+    grid->addWidget(label(QStringLiteral("T&X formula"), txFormulaEdit), 1, 2);
     grid->addWidget(txFormulaEdit, 1, 3);
-    grid->addWidget(label(QStringLiteral("RX fo&rmula"), rxFormulaEdit), 1, 4);
+    grid->addWidget(label(QStringLiteral("RX form&ula"), rxFormulaEdit), 1, 4);
     grid->addWidget(rxFormulaEdit, 1, 5);
 }
 

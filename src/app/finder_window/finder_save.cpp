@@ -98,7 +98,10 @@ OrderSheetPrintout orderSheetPrintout(const FinderAnswer& answer) {
     }
 
     const OrderSheetRows rows = answer.orderRows();
-    for (const RowColumn& c : rows.columns()) p.columns.emplace_back(c.title);
+    for (const RowColumn& c : rows.columns()) {
+        p.columns.emplace_back(c.title);
+        p.rightAligned.push_back(c.number);
+    }
     p.rows.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) p.rows.push_back(rows.cells(r, fs));
     p.summary = rows.summaryText();

@@ -47,7 +47,15 @@ int OrderSheetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant OrderSheetModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !rows_ || !index.isValid()) return {};
+    if (!rows_ || !index.isValid()) return {};
+    // Numbers flush right, as in the other two tables.
+    if (role == Qt::TextAlignmentRole) {
+        const auto columns = rows_->columns();
+        const auto c = static_cast<std::size_t>(index.column());
+        const bool number = c < columns.size() && columns[c].number;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role != Qt::DisplayRole) return {};
     const std::vector<std::string>& cells = rowTexts(index.row());
     const auto c = static_cast<std::size_t>(index.column());
     return c < cells.size() ? QString::fromStdString(cells[c]) : QString();
@@ -79,7 +87,7 @@ OrderSheetView::OrderSheetView(QWidget* parent) : Panel(parent) {
     orderTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     orderTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     orderTable->horizontalHeader()->setHighlightSections(false);
-    orderTable->horizontalHeader()->setStretchLastSection(true);
+    orderTable->horizontalHeader()->setStretchLastSection(false);
     orderTitle->setBuddy(orderTable);
     orderSummary = new QLabel(this);
     orderSummary->setObjectName(QStringLiteral("orderSummary"));
