@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTableView>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "finder_model.h"
 #include "finder_window.h"
 #include "number_text.h"
+#include "order_sheet_view.h"
 #include "other_windows.h"
 #include "vesk_crystals.h"
 
@@ -217,6 +219,7 @@ struct FinderUnderTest {
         if (w->searching()) loop.exec();
         w->needsTable->viewport()->repaint();
         w->matchesTable->viewport()->repaint();
+        w->orderSheet->orderTable->viewport()->repaint();
     }
     xtal::TForm1 form;
     xtal::FinderWindow* w = nullptr;
@@ -327,6 +330,50 @@ void BM_ChannelListToTablesFilled(benchmark::State& state) {
     state.counters["peak_growth_MiB"] = growthMiB;
 }
 BENCHMARK(BM_ChannelListToTablesFilled)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same radio's order sheet: its transmitter and receiver formulas typed (12x and
+// 9x + 10.7), the same 200 channels and box at 50 ppm, from "Find" to the three tables
+// painted, the assignment computed on the search's thread; the longest hold of the event loop
+// and the growth of the peak resident memory, as above.
+void BM_OrderSheetToTablesFilled(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString box =
+        writeList(dir.filePath(QStringLiteral("box.txt")), static_cast<int>(state.range(0)));
+    const QString channels = writeChannels(dir.filePath(QStringLiteral("channels.txt")));
+    if (box.isEmpty() || channels.isEmpty()) {
+        state.SkipWithError("cannot write the box or the channels");
+        return;
+    }
+    FinderUnderTest t(box, channels);
+    t.w->toleranceEdit->setText(QStringLiteral("50"));
+    t.w->txFormulaEdit->setText(QStringLiteral("12x"));
+    t.w->rxFormulaEdit->setText(QStringLiteral("9x + 10.7"));
+    double longest = 0, longestCpu = 0, growthMiB = 0;
+    for (auto _ : state) {
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
+        LoopWatch watch;
+        t.find();
+        longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
+        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
+    }
+    const QAbstractItemModel* sheet = t.w->orderSheet->orderTable->model();
+    int served = 0;
+    for (int r = 0; r < sheet->rowCount(); ++r)
+        served += sheet->index(r, 4).data().toString() != QLatin1String("order");
+    state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
+    state.counters["needs"] = sheet->rowCount();
+    state.counters["served"] = served;
+    state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["peak_growth_MiB"] = growthMiB;
+}
+BENCHMARK(BM_OrderSheetToTablesFilled)
     ->Arg(1000000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
