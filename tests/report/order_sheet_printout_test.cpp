@@ -104,10 +104,14 @@ TEST(OrderSheetPrintout, HeadingTableAndSummaryOnOnePage) {
     const int x2 = x1 + 70 + kSheetColumnGap;
     const int x3 = x2 + 40 + kSheetColumnGap;
     const Cell cells[] = {
-        {3, "Name", kSheetMarginX, titles, true},    {4, "Channel", x1, titles, true},
-        {5, "Role", x2, titles, true},               {6, "Label", x3, titles, true},
-        {7, "ch0", kSheetMarginX, titles + 100, false}, {9, "TX", x2, titles + 100, false},
-        {10, "ch1", kSheetMarginX, titles + 200, false}, {13, "drawer 1", x3, titles + 200, false},
+        {3, "Name", kSheetMarginX, titles, true},
+        {4, "Channel", x1, titles, true},
+        {5, "Role", x2, titles, true},
+        {6, "Label", x3, titles, true},
+        {7, "ch0", kSheetMarginX, titles + 100, false},
+        {9, "TX", x2, titles + 100, false},
+        {10, "ch1", kSheetMarginX, titles + 200, false},
+        {13, "drawer 1", x3, titles + 200, false},
     };
     for (const Cell& c : cells) {
         SCOPED_TRACE(c.text);
@@ -204,10 +208,10 @@ TEST(OrderSheetPrintout, FitTextCutsWholeCharactersAndEndsInAnEllipsis) {
         const char* fitted;
     };
     const Case cases[] = {
-        {"HC-25/U", 70, "HC-25/U"},       // fits exactly
-        {"HC-25/U", 69, "HC-..."},        // 3 characters and the ellipsis: 60
-        {"±10 ppm", 50, "±1..."},         // the ± is one character
-        {"abc", 20, "..."},               // not even one character fits beside the ellipsis
+        {"HC-25/U", 70, "HC-25/U"},  // fits exactly
+        {"HC-25/U", 69, "HC-..."},   // 3 characters and the ellipsis: 60
+        {"±10 ppm", 50, "±1..."},    // the ± is one character
+        {"abc", 20, "..."},          // not even one character fits beside the ellipsis
         {"", 0, ""},
     };
     for (const Case& c : cases) {

@@ -190,7 +190,8 @@ void FinderInputs::createButtons(QGridLayout* grid) {
     cancelButton->setEnabled(false);
     saveButton = named(new PushButton(QStringLiteral("Save..."), this), "saveButton");
     saveButton->setToolTip(
-        QStringLiteral("Save both tables, or the one with the focus, as CSV (Ctrl+S)"));
+        QStringLiteral("Save both tables, or the one with the focus, as CSV (Ctrl+S); the order "
+                       "sheet as CSV or PDF"));
     saveButton->setEnabled(false);
     // A click leaves the focus where it was, so that it still says which table to save.
     saveButton->setFocusPolicy(Qt::TabFocus);
@@ -292,8 +293,8 @@ std::shared_ptr<FinderSearchJob> FinderInputs::readSearch() const {
         for (const auto& [formula, transmitter] :
              {std::pair{j->radio->tx, true}, std::pair{j->radio->rx, false}})
             if (formula)
-                settings.chains.push_back({transmitter, static_cast<double>(formula->multiplier),
-                                           formula->offset});
+                settings.chains.push_back(
+                    {transmitter, static_cast<double>(formula->multiplier), formula->offset});
     } else {
         readMultipliers(settings, fs);
     }

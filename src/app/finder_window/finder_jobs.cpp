@@ -134,11 +134,10 @@ void FinderJobs::startSave(std::shared_ptr<FinderSaveJob> job) {
     progressTimer_->start(kBlinkMs);
     saver_ = std::thread([this, job] {
         try {
-            job->outcome =
-                job->tables == FinderTables::OrderSheet
-                    ? saveOrderSheet(*job->answer, job->type, job->page, job->path)
-                    : saveFinderTables(*job->answer, job->tables, job->path, job->cancel,
-                                       &job->written);
+            job->outcome = job->tables == FinderTables::OrderSheet
+                               ? saveOrderSheet(*job->answer, job->type, job->page, job->path)
+                               : saveFinderTables(*job->answer, job->tables, job->path, job->cancel,
+                                                  &job->written);
         } catch (const std::exception& e) {
             job->outcome.error = QString::fromUtf8(e.what());
         }

@@ -86,8 +86,8 @@ OrderSheetPrintout orderSheetPrintout(const FinderAnswer& answer) {
 
     std::string notes;
     if (radio.lower && radio.upper)
-        add(notes, "band " + FloatToStr(*radio.lower, fs) + "-" + FloatToStr(*radio.upper, fs) +
-                       " MHz");
+        add(notes,
+            "band " + FloatToStr(*radio.lower, fs) + "-" + FloatToStr(*radio.upper, fs) + " MHz");
     for (const auto& [name, value] :
          {std::pair{"holder", &radio.holder}, std::pair{"load", &radio.load},
           std::pair{"overtone", &radio.overtone}, std::pair{"calibration", &radio.calibration}})

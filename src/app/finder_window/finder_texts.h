@@ -22,10 +22,10 @@ inline QString shownName(const QString& path) {
 // What an answer's tables answer: a channel list by its name, a channel to the hertz.
 inline QString answered(const FinderAnswer& answer, const QString& channelsName) {
     const CrystalFinder& finder = *answer.finder;
-    return finder.listsChannels() ? channelsName
-                                  : QString::fromStdString(
-                                        hertzText(finder.settings().target, answer.fs)) +
-                                        QStringLiteral(" MHz");
+    return finder.listsChannels()
+               ? channelsName
+               : QString::fromStdString(hertzText(finder.settings().target, answer.fs)) +
+                     QStringLiteral(" MHz");
 }
 
 }  // namespace xtal::finder_texts

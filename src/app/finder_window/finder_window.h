@@ -142,7 +142,7 @@ private:
     QString shownChannel_, shownSource_;  // what the tables show: empty before any search
     QFileDialog* saveDialog_ = nullptr;
     QFileDialog* orderSaveDialog_ = nullptr;
-    QSplitter* splitter_;  // the two tables above, the order sheet under them
+    QSplitter* splitter_;                     // the two tables above, the order sheet under them
     std::optional<std::string> radiosError_;  // not yet shown: the window was hidden
     QString savedPath_;     // the file saved last, where the save dialog opens next
     QString savedName_;     // the name the save dialog offered for the tables saved last

@@ -124,7 +124,8 @@ std::optional<std::pair<QString, SaveType>> FinderWindow::chooseOrderSheetFile(
                 orderSaveDialog_->setDefaultSuffix(QString::fromLatin1(chosen->suffix));
         });
     }
-    const SaveFilter* filter = saveFilterNamed(orderSaveDialog_->selectedNameFilter().toStdString());
+    const SaveFilter* filter =
+        saveFilterNamed(orderSaveDialog_->selectedNameFilter().toStdString());
     const QString radio = answer.order->radio.name.empty()
                               ? QStringLiteral("formulas")
                               : QString::fromStdString(answer.order->radio.name);
@@ -138,9 +139,8 @@ std::optional<std::pair<QString, SaveType>> FinderWindow::chooseOrderSheetFile(
     const std::optional<QString> chosen = chooseFile(*orderSaveDialog_, orderSaveDialogHook);
     if (!chosen || chosen->isEmpty()) return std::nullopt;
     savedPath_ = *chosen;
-    const SaveType type =
-        saveTypeFor(QFileInfo(*chosen).suffix().toLower().toStdString(),
-                    orderSaveDialog_->selectedNameFilter().toStdString());
+    const SaveType type = saveTypeFor(QFileInfo(*chosen).suffix().toLower().toStdString(),
+                                      orderSaveDialog_->selectedNameFilter().toStdString());
     return std::pair{*chosen, type};
 }
 

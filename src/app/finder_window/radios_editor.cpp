@@ -2,13 +2,11 @@
 #include "radios_editor.h"
 
 #include <QDialogButtonBox>
-#include <QHelpEvent>
-#include <QToolTip>
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +14,9 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "crystal_formula.h"
 #include "error_box.h"
@@ -82,10 +82,10 @@ void readBand(const std::string& text, Radio& radio, const TFormatSettings& fs) 
     const std::size_t dash = text.find('-', 1);
     if (dash == std::string::npos)
         throw Error("write the band as its lower and upper edge in MHz, such as 430-440");
-    radio.lower = readDouble(QString::fromStdString(text.substr(0, dash)).trimmed().toStdString(),
-                             fs);
-    radio.upper = readDouble(QString::fromStdString(text.substr(dash + 1)).trimmed().toStdString(),
-                             fs);
+    radio.lower =
+        readDouble(QString::fromStdString(text.substr(0, dash)).trimmed().toStdString(), fs);
+    radio.upper =
+        readDouble(QString::fromStdString(text.substr(dash + 1)).trimmed().toStdString(), fs);
 }
 
 // Whole texts of a cell for the number and formula readers: blanks around are no part of it.
@@ -144,9 +144,9 @@ RadiosEditor::RadiosEditor(RadiosFile file, QString path, QWidget* parent)
 }
 
 QString RadiosEditor::columnTitle(int column) {
-    static const char* const titles[ColumnCount] = {
-        "Name", "TX formula", "RX formula", "Band", "Pull ppm",
-        "Holder", "Load", "Overtone", "Calibration"};
+    static const char* const titles[ColumnCount] = {"Name", "TX formula", "RX formula",
+                                                    "Band", "Pull ppm",   "Holder",
+                                                    "Load", "Overtone",   "Calibration"};
     return QString::fromLatin1(titles[column]);
 }
 
@@ -217,34 +217,34 @@ std::optional<std::string> RadiosEditor::cellFault(int row, int column,
     try {
         Radio r = fineRadio();
         switch (column) {
-        case Name:
-            r.name = cell(row, Name).toStdString();
-            if (s.empty()) r.name.clear();
-            if (std::optional<std::string> fault = radioFault(r)) return fault;
-            for (int other = 0; other < table->rowCount(); ++other)
-                if (other != row && cell(other, Name) == cell(row, Name))
-                    return "row " + std::to_string(other + 1) + " has this name too";
-            return std::nullopt;
-        case Tx:
-        case Rx:
-            if (!s.empty()) {
-                readFormula(s, fs_);
+            case Name:
+                r.name = cell(row, Name).toStdString();
+                if (s.empty()) r.name.clear();
+                if (std::optional<std::string> fault = radioFault(r)) return fault;
+                for (int other = 0; other < table->rowCount(); ++other)
+                    if (other != row && cell(other, Name) == cell(row, Name))
+                        return "row " + std::to_string(other + 1) + " has this name too";
                 return std::nullopt;
-            }
-            // Neither formula: a radio that neither sends nor receives.
-            if (!trimmed(cell(row, column == Tx ? Rx : Tx)).empty()) return std::nullopt;
-            r.tx.reset();
-            return radioFault(r);
-        case Band:
-            if (s.empty()) return std::nullopt;
-            readBand(s, r, fs_);
-            return radioFault(r);
-        case Pull:
-            if (s.empty()) return std::nullopt;  // the usual pull
-            r.pullPpm = readDouble(s, fs_);
-            return radioFault(r);
-        default:
-            return std::nullopt;  // order notes: free text
+            case Tx:
+            case Rx:
+                if (!s.empty()) {
+                    readFormula(s, fs_);
+                    return std::nullopt;
+                }
+                // Neither formula: a radio that neither sends nor receives.
+                if (!trimmed(cell(row, column == Tx ? Rx : Tx)).empty()) return std::nullopt;
+                r.tx.reset();
+                return radioFault(r);
+            case Band:
+                if (s.empty()) return std::nullopt;
+                readBand(s, r, fs_);
+                return radioFault(r);
+            case Pull:
+                if (s.empty()) return std::nullopt;  // the usual pull
+                r.pullPpm = readDouble(s, fs_);
+                return radioFault(r);
+            default:
+                return std::nullopt;  // order notes: free text
         }
     } catch (const Error& e) {
         return e.message();
@@ -319,8 +319,8 @@ void RadiosEditor::accept() {
         saveFile(path_, [&](QIODevice& device) {
             if (device.write(text.data(), static_cast<qint64>(text.size())) !=
                 static_cast<qint64>(text.size()))
-                throw Error("Cannot save " + QDir::toNativeSeparators(path_).toStdString() +
-                            ": " + device.errorString().toStdString());
+                throw Error("Cannot save " + QDir::toNativeSeparators(path_).toStdString() + ": " +
+                            device.errorString().toStdString());
         });
     });
     if (saved) QDialog::accept();

@@ -65,7 +65,7 @@ private:
     TFormatSettings fs_;
     bool checking_ = false;
     QHash<QPair<int, int>, QString> marks_;  // the bad cells, by row and column, and why
-    int typedRow_ = -1, typedColumn_ = -1;  // the cell being edited, read as typedText_
+    int typedRow_ = -1, typedColumn_ = -1;   // the cell being edited, read as typedText_
     QString typedText_;
 };
 

@@ -56,9 +56,7 @@ public:
     int TextHeight(std::string_view /*text*/) override {
         return text_.lineHeight(Font(), page_.dpi);
     }
-    int TextWidth(std::string_view text) override {
-        return text_.width(Font(), page_.dpi, text);
-    }
+    int TextWidth(std::string_view text) override { return text_.width(Font(), page_.dpi, text); }
 
 private:
     QPdfWriter writer_;

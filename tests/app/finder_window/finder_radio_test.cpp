@@ -5,6 +5,7 @@
 // pdftotext. The radios file lives in a temporary XDG_CONFIG_HOME.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -18,7 +19,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QDialogButtonBox>
 #include <map>
 #include <memory>
 
@@ -177,7 +177,8 @@ std::optional<QByteArray> cliOrderSheet(const QStringList& args) {
     cli.start(QStringLiteral(XTAL_CLI), args);
     if (!cli.waitForFinished(20000)) return QByteArray("xtalplan-cli did not finish");
     QByteArray out = cli.readAllStandardOutput();
-    if (cli.exitCode() != 0) out += "exit " + QByteArray::number(cli.exitCode()) + cli.readAllStandardError();
+    if (cli.exitCode() != 0)
+        out += "exit " + QByteArray::number(cli.exitCode()) + cli.readAllStandardError();
     return out;
 }
 
@@ -213,7 +214,8 @@ class FinderRadioTest : public QObject {
     void writeSearchFiles(int channels) {
         QByteArray list = "# 2 m channels\n";
         for (int i = 0; i < channels; ++i)
-            list += QByteArray::number(145.0 + 0.025 * i, 'f', 3) + " S" + QByteArray::number(i) + "\n";
+            list +=
+                QByteArray::number(145.0 + 0.025 * i, 'f', 3) + " S" + QByteArray::number(i) + "\n";
         list += "145.025 again\n";  // a second need of drawer B's crystal
         writeFile(files_.filePath("channels.txt"), list);
         writeFile(files_.filePath("box.txt"),
@@ -221,8 +223,8 @@ class FinderRadioTest : public QObject {
                   "12.0854 MHz x2 drawer B, two\n"  // TX 145.025
                   "12.0875 MHz drawer C\n"          // TX 145.050
                   "15.1225 MHz can\n"
-                  "14.9222 MHz tin\n"               // RX 145.000: (145 - 10.7) / 9
-                  "14.92500 MHz tin 2\n"            // RX 145.025
+                  "14.9222 MHz tin\n"     // RX 145.000: (145 - 10.7) / 9
+                  "14.92500 MHz tin 2\n"  // RX 145.025
                   "12.1 MHz x2 too far\n");
     }
 
@@ -240,9 +242,8 @@ private slots:
     void choosingARadioFillsAndLocksItsFields() {
         FinderWindow* w;
         auto owner = ownerWithWindow(w);
-        QCOMPARE(comboTexts(w->radioCombo),
-                 QStringList({"Any multiplier", "70 cm portable", "2 m mobile", "scanner",
-                              "Radios..."}));
+        QCOMPARE(comboTexts(w->radioCombo), QStringList({"Any multiplier", "70 cm portable",
+                                                         "2 m mobile", "scanner", "Radios..."}));
         const QColor editable = w->txFormulaEdit->palette().color(QPalette::Base);
         struct Case {
             int index;
@@ -348,7 +349,8 @@ private slots:
         FinderWindow::radiosEditorHook = nullptr;
         QVERIFY(refused.seen);
         QVERIFY(!opened);
-        QVERIFY2(refused.text.contains(QStringLiteral("never overwrites")), qPrintable(refused.text));
+        QVERIFY2(refused.text.contains(QStringLiteral("never overwrites")),
+                 qPrintable(refused.text));
         QCOMPARE(fileBytes(radiosPath()), bad);
         QCOMPARE(w->radioCombo->currentIndex(), 0);
     }
@@ -391,9 +393,8 @@ private slots:
             const bool bad = !c.reason.isEmpty();
             QCOMPARE(editor.buttons->button(QDialogButtonBox::Ok)->isEnabled(), !bad);
             if (bad) {
-                const int markedColumn = c.column == RadiosEditor::Rx && c.text.isEmpty()
-                                             ? RadiosEditor::Tx
-                                             : c.column;
+                const int markedColumn =
+                    c.column == RadiosEditor::Rx && c.text.isEmpty() ? RadiosEditor::Tx : c.column;
                 const std::optional<QString> why = editor.mark(c.row, markedColumn);
                 QVERIFY(why && editor.faultLabel->text().endsWith(*why));
                 editor.accept();  // refused
@@ -504,8 +505,8 @@ private slots:
                         files_.filePath("box.txt"));
         QVERIFY(w->orderSheet->isVisible());
         const Radio mobile = *findRadio(readRadiosFile(defaultRadiosPath()), "2 m mobile");
-        const auto cli = cliSheet(mobile, 50, files_.filePath("channels.txt"),
-                                  files_.filePath("box.txt"));
+        const auto cli =
+            cliSheet(mobile, 50, files_.filePath("channels.txt"), files_.filePath("box.txt"));
         const QStringList lines = viewLines(w->orderSheet->orderTable->model());
         QCOMPARE(lines, cli->lines);
         QCOMPARE(lines.size(), 14);
@@ -577,8 +578,10 @@ private slots:
         for (const auto& [at, words] : byLine) lines.emplace_back(at.first, words.join(' '));
 
         QCOMPARE(lines[0].second, QStringLiteral("2 m mobile"));
-        QCOMPARE(lines[1].second, QStringLiteral("TX f = 12x, RX f = 9x + 10.7; pull within 50 ppm"));
-        const QString titles = QStringLiteral("Name Channel Role Crystal needed Box crystal Label Pull ppm");
+        QCOMPARE(lines[1].second,
+                 QStringLiteral("TX f = 12x, RX f = 9x + 10.7; pull within 50 ppm"));
+        const QString titles =
+            QStringLiteral("Name Channel Role Crystal needed Box crystal Label Pull ppm");
         QCOMPARE(lines[2].second, titles);
 
         QStringList expected;
@@ -603,12 +606,12 @@ private slots:
         QCOMPARE(rows, expected);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         QCOMPARE(pages, test::pdfPageCount(pdf));
-        QCOMPARE(lines.back().second,
-                 QString::fromStdString(
-                     OrderSheetRows(*w->orderSheet->model()->answer()->finder,
-                                    w->orderSheet->model()->answer()->matches,
-                                    w->orderSheet->model()->answer()->order->sheet)
-                         .summaryText()));
+        QCOMPARE(
+            lines.back().second,
+            QString::fromStdString(OrderSheetRows(*w->orderSheet->model()->answer()->finder,
+                                                  w->orderSheet->model()->answer()->matches,
+                                                  w->orderSheet->model()->answer()->order->sheet)
+                                       .summaryText()));
     }
 };
 
