@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -299,10 +300,12 @@ void BM_ManyMatchesLoopHeld(benchmark::State& state) {
     state.counters["peak_growth_MiB"] = growthMiB;
 }
 // A whole radio: 200 channels against a generated box of range(0) lines at 50 ppm, in one
-// pass, from "Find" to both tables painted; the longest hold of the event loop meanwhile and
+// pass, from "Find" to the tables painted; the longest hold of the event loop meanwhile and
 // the growth of the peak resident memory over what the window held before "Find" (the
-// tables of the search before stay until the new ones are ready).
-void BM_ChannelListToTablesFilled(benchmark::State& state) {
+// tables of the search before stay until the new ones are ready). `setUp` fills in what else
+// the search asks; `count` adds the counters of the tables filled.
+void channelListRun(benchmark::State& state, const std::function<void(xtal::FinderWindow&)>& setUp,
+                    const std::function<void(xtal::FinderWindow&)>& count) {
     QTemporaryDir dir;
     const QString box =
         writeList(dir.filePath(QStringLiteral("box.txt")), static_cast<int>(state.range(0)));
@@ -313,6 +316,7 @@ void BM_ChannelListToTablesFilled(benchmark::State& state) {
     }
     FinderUnderTest t(box, channels);
     t.w->toleranceEdit->setText(QStringLiteral("50"));
+    setUp(*t.w);
     double longest = 0, longestCpu = 0, growthMiB = 0;
     for (auto _ : state) {
         const long before = statusKiB("VmRSS:");
@@ -324,10 +328,17 @@ void BM_ChannelListToTablesFilled(benchmark::State& state) {
         growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
-    state.counters["needs"] = t.w->needsTable->rows()->rowCount();
+    count(*t.w);
     state.counters["longest_hold_ms"] = longest;
     state.counters["longest_event_cpu_ms"] = longestCpu;
     state.counters["peak_growth_MiB"] = growthMiB;
+}
+
+// Every multiplier and IF of each channel.
+void BM_ChannelListToTablesFilled(benchmark::State& state) {
+    channelListRun(
+        state, [](xtal::FinderWindow&) {},
+        [&](xtal::FinderWindow& w) { state.counters["needs"] = w.needsTable->rows()->rowCount(); });
 }
 BENCHMARK(BM_ChannelListToTablesFilled)
     ->Arg(1000000)
@@ -336,42 +347,23 @@ BENCHMARK(BM_ChannelListToTablesFilled)
     ->UseRealTime();
 
 // The same radio's order sheet: its transmitter and receiver formulas typed (12x and
-// 9x + 10.7), the same 200 channels and box at 50 ppm, from "Find" to the three tables
-// painted, the assignment computed on the search's thread; the longest hold of the event loop
-// and the growth of the peak resident memory, as above.
+// 9x + 10.7), so two needs a channel; from "Find" to the three tables painted, the
+// assignment computed on the search's thread.
 void BM_OrderSheetToTablesFilled(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString box =
-        writeList(dir.filePath(QStringLiteral("box.txt")), static_cast<int>(state.range(0)));
-    const QString channels = writeChannels(dir.filePath(QStringLiteral("channels.txt")));
-    if (box.isEmpty() || channels.isEmpty()) {
-        state.SkipWithError("cannot write the box or the channels");
-        return;
-    }
-    FinderUnderTest t(box, channels);
-    t.w->toleranceEdit->setText(QStringLiteral("50"));
-    t.w->txFormulaEdit->setText(QStringLiteral("12x"));
-    t.w->rxFormulaEdit->setText(QStringLiteral("9x + 10.7"));
-    double longest = 0, longestCpu = 0, growthMiB = 0;
-    for (auto _ : state) {
-        const long before = statusKiB("VmRSS:");
-        resetPeak();
-        LoopWatch watch;
-        t.find();
-        longest = std::max(longest, watch.longestMs());
-        longestCpu = std::max(longestCpu, watch.longestEventCpuMs());
-        growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
-    }
-    const QAbstractItemModel* sheet = t.w->orderSheet->orderTable->model();
-    int served = 0;
-    for (int r = 0; r < sheet->rowCount(); ++r)
-        served += sheet->index(r, 4).data().toString() != QLatin1String("order");
-    state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
-    state.counters["needs"] = sheet->rowCount();
-    state.counters["served"] = served;
-    state.counters["longest_hold_ms"] = longest;
-    state.counters["longest_event_cpu_ms"] = longestCpu;
-    state.counters["peak_growth_MiB"] = growthMiB;
+    channelListRun(
+        state,
+        [](xtal::FinderWindow& w) {
+            w.txFormulaEdit->setText(QStringLiteral("12x"));
+            w.rxFormulaEdit->setText(QStringLiteral("9x + 10.7"));
+        },
+        [&](xtal::FinderWindow& w) {
+            const QAbstractItemModel* sheet = w.orderSheet->orderTable->model();
+            int served = 0;
+            for (int r = 0; r < sheet->rowCount(); ++r)
+                served += sheet->index(r, 4).data().toString() != QLatin1String("order");
+            state.counters["needs"] = sheet->rowCount();
+            state.counters["served"] = served;
+        });
 }
 BENCHMARK(BM_OrderSheetToTablesFilled)
     ->Arg(1000000)

@@ -66,6 +66,9 @@ calibration = "±10 ppm"
 name = "2 m mobile"
 tx = "12x"
 rx = "9x + 10.7"
+band = [144, 146]
+holder = "HC-6/U"
+load = "32 pF"
 
 [[radio]]
 name = "scanner"
@@ -206,6 +209,18 @@ class FinderRadioTest : public QObject {
         w->find();
         QVERIFY(done.count() > 0 || done.wait(20000));
         QVERIFY2(!failure.seen, qPrintable(failure.text));
+    }
+
+    // Ctrl+S with the order sheet focused, the save dialog answered with `path`.
+    void saveOrderSheet(FinderWindow* w, const QString& path) {
+        w->orderSheet->orderTable->setFocus();
+        FinderWindow::orderSaveDialogHook = [&](QFileDialog&) { return std::optional(path); };
+        QSignalSpy saved(w, &FinderWindow::saveFinished);
+        QTest::keyClick(w->orderSheet->orderTable, Qt::Key_S, Qt::ControlModifier);
+        FinderWindow::orderSaveDialogHook = nullptr;
+        QVERIFY(saved.count() > 0 || saved.wait(30000));
+        QVERIFY2(w->statusLabel->text().startsWith(QStringLiteral("Saved ")),
+                 qPrintable(w->statusLabel->text()));
     }
 
     // `channels` channels of 2 m, every 25 kHz, and 145.025 again, and a box with some of
@@ -522,12 +537,7 @@ private slots:
         QCOMPARE(w->orderSheet->orderSummary->text(), QString::fromStdString(rows.summaryText()));
 
         const QString saved = files_.filePath("sheet.csv");
-        w->orderSheet->orderTable->setFocus();
-        FinderWindow::orderSaveDialogHook = [&](QFileDialog&) { return std::optional(saved); };
-        QSignalSpy savedSpy(w, &FinderWindow::saveFinished);
-        w->save();
-        FinderWindow::orderSaveDialogHook = nullptr;
-        QVERIFY(savedSpy.count() > 0 || savedSpy.wait(20000));
+        saveOrderSheet(w, saved);
         QCOMPARE(fileBytes(saved), QByteArray::fromStdString(cli->csv));
         // The command line itself, where it writes order sheets.
         const std::optional<QByteArray> bytes = cliOrderSheet(
@@ -562,12 +572,7 @@ private slots:
         searchWithRadio(w, QStringLiteral("2 m mobile"), files_.filePath("channels.txt"),
                         files_.filePath("box.txt"));
         const QString pdf = files_.filePath("sheet.pdf");
-        w->orderSheet->orderTable->setFocus();
-        FinderWindow::orderSaveDialogHook = [&](QFileDialog&) { return std::optional(pdf); };
-        QSignalSpy savedSpy(w, &FinderWindow::saveFinished);
-        w->save();
-        FinderWindow::orderSaveDialogHook = nullptr;
-        QVERIFY(savedSpy.count() > 0 || savedSpy.wait(30000));
+        saveOrderSheet(w, pdf);
         QVERIFY(fileBytes(pdf).startsWith("%PDF"));
 
         // The words of each line, by page and height.
@@ -582,7 +587,8 @@ private slots:
                  QStringLiteral("TX f = 12x, RX f = 9x + 10.7; pull within 50 ppm"));
         const QString titles =
             QStringLiteral("Name Channel Role Crystal needed Box crystal Label Pull ppm");
-        QCOMPARE(lines[2].second, titles);
+        QCOMPARE(lines[2].second, QStringLiteral("Band 144-146 MHz, holder HC-6/U, load 32 pF"));
+        QCOMPARE(lines[3].second, titles);
 
         QStringList expected;
         for (const QString& row : viewLines(w->orderSheet->orderTable->model())) {
@@ -593,7 +599,7 @@ private slots:
         QCOMPARE(expected.size(), 202);
         QStringList rows;
         int pages = 0, lastPage = 0;
-        for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
             if (lines[i].first != lastPage) {
                 // A page's table begins with the titles.
                 QCOMPARE(lines[i].second, titles);
