@@ -170,6 +170,17 @@ std::unique_ptr<CliSheet> cliSheet(const Radio& radio, double pull, const QStrin
     return out;
 }
 
+// The lines of a PDF as pdftotext reads them: the words of the same page and height, left
+// to right, with the page each is on, top to bottom.
+std::vector<std::pair<int, QString>> pdfLines(const QString& pdf) {
+    std::map<std::pair<int, int>, QStringList> byLine;
+    for (const test::PdfWord& word : test::readWords(pdf))
+        byLine[{word.page, qRound(word.yMax * 4)}] << word.text;
+    std::vector<std::pair<int, QString>> lines;
+    for (const auto& [at, words] : byLine) lines.emplace_back(at.first, words.join(' '));
+    return lines;
+}
+
 // What xtalplan-cli writes on its standard output, or nothing when it has no order sheet.
 std::optional<QByteArray> cliOrderSheet(const QStringList& args) {
     QProcess help;
@@ -575,12 +586,7 @@ private slots:
         saveOrderSheet(w, pdf);
         QVERIFY(fileBytes(pdf).startsWith("%PDF"));
 
-        // The words of each line, by page and height.
-        std::map<std::pair<int, int>, QStringList> byLine;
-        for (const test::PdfWord& word : test::readWords(pdf))
-            byLine[{word.page, qRound(word.yMax * 4)}] << word.text;
-        std::vector<std::pair<int, QString>> lines;  // page, text
-        for (const auto& [at, words] : byLine) lines.emplace_back(at.first, words.join(' '));
+        const std::vector<std::pair<int, QString>> lines = pdfLines(pdf);
 
         QCOMPARE(lines[0].second, QStringLiteral("2 m mobile"));
         QCOMPARE(lines[1].second,
@@ -612,12 +618,25 @@ private slots:
         QCOMPARE(rows, expected);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         QCOMPARE(pages, test::pdfPageCount(pdf));
+        // The summary last, as the line under the table says it.
+        QCOMPARE(lines.back().second, w->orderSheet->orderSummary->text());
+        QVERIFY(lines.back().second.startsWith(QStringLiteral("101 channels, 202 needs: ")));
+
+        // Formulas typed: "Formulas" is the heading, with no order notes.
+        chooseByKeys(w->radioCombo, 0);  // by way of "70 cm portable": its 30 ppm stay
+        w->txFormulaEdit->setText(QStringLiteral("12x"));
+        w->rxFormulaEdit->setText(QStringLiteral("9x + 10.7"));
+        w->toleranceEdit->setText(QStringLiteral("50"));
+        QSignalSpy done(w, &FinderWindow::searchFinished);
+        w->find();
+        QVERIFY(done.count() > 0 || done.wait(20000));
+        const QString typed = files_.filePath("typed.pdf");
+        saveOrderSheet(w, typed);
+        QStringList first;
+        for (const auto& [page, text] : pdfLines(typed)) first << text;
         QCOMPARE(
-            lines.back().second,
-            QString::fromStdString(OrderSheetRows(*w->orderSheet->model()->answer()->finder,
-                                                  w->orderSheet->model()->answer()->matches,
-                                                  w->orderSheet->model()->answer()->order->sheet)
-                                       .summaryText()));
+            first.mid(0, 3),
+            QStringList({"Formulas", "TX f = 12x, RX f = 9x + 10.7; pull within 50 ppm", titles}));
     }
 };
 
