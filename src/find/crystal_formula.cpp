@@ -157,6 +157,8 @@ CrystalFormula readFormula(std::string_view text, const TFormatSettings& fs) {
         if (!is(Tok::Equals)) refuseForm(text);
         ++i;
     }
+    // "+12x" says nothing more than "12x"; a minus there would make no crystal.
+    if (is(Tok::Plus)) ++i;
 
     CrystalFormula formula;
     if (is(Tok::Number)) {  // "12x", "36*x", "12 × x"

@@ -55,6 +55,8 @@ TEST(CrystalFormula, TextsRead) {
         {"\t3x\t+\t455e-3", U'.', 3, 0.455},
         {"2x − 10.7", U'.', 2, -10.7},  // the minus sign pasted from a manual
         {"999x", U'.', 999, 0},
+        {"+9x + 10.7", U'.', 9, 10.7},
+        {"f = + x", U'.', 1, 0},
         {"001x", U'.', 1, 0},
         {"1x + 0.1", U'.', 1, 0.1},
         {"12x + 10.700000000000001", U'.', 12, 10.7},  // kept as it is written back
@@ -108,7 +110,8 @@ TEST(CrystalFormula, TextsRefusedWithTheReason) {
         {"9x -", U'.', "'9x -' is not a crystal formula" + std::string(kHow)},
         {"x*", U'.', "'x*' is not a crystal formula" + std::string(kHow)},
         {"9*", U'.', "'9*' is not a crystal formula: it has no x, the crystal" + std::string(kHow)},
-        {"+9x", U'.', "'+9x' is not a crystal formula" + std::string(kHow)},
+        {"++9x", U'.', "'++9x' is not a crystal formula" + std::string(kHow)},
+        {"9x + +10.7", U'.', "'9x + +10.7' is not a crystal formula" + std::string(kHow)},
         {"-9x", U'.', "'-9x' is not a crystal formula" + std::string(kHow)},
         {"9x + -10.7", U'.', "'9x + -10.7' is not a crystal formula" + std::string(kHow)},
         {"9x 10.7", U'.', "'9x 10.7' is not a crystal formula" + std::string(kHow)},
