@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -29,6 +31,7 @@
 #include "finder_model.h"
 #include "finder_window.h"
 #include "number_text.h"
+#include "order_sheet_view.h"
 #include "other_windows.h"
 #include "vesk_crystals.h"
 
@@ -217,6 +220,7 @@ struct FinderUnderTest {
         if (w->searching()) loop.exec();
         w->needsTable->viewport()->repaint();
         w->matchesTable->viewport()->repaint();
+        w->orderSheet->orderTable->viewport()->repaint();
     }
     xtal::TForm1 form;
     xtal::FinderWindow* w = nullptr;
@@ -296,10 +300,12 @@ void BM_ManyMatchesLoopHeld(benchmark::State& state) {
     state.counters["peak_growth_MiB"] = growthMiB;
 }
 // A whole radio: 200 channels against a generated box of range(0) lines at 50 ppm, in one
-// pass, from "Find" to both tables painted; the longest hold of the event loop meanwhile and
+// pass, from "Find" to the tables painted; the longest hold of the event loop meanwhile and
 // the growth of the peak resident memory over what the window held before "Find" (the
-// tables of the search before stay until the new ones are ready).
-void BM_ChannelListToTablesFilled(benchmark::State& state) {
+// tables of the search before stay until the new ones are ready). `setUp` fills in what else
+// the search asks; `count` adds the counters of the tables filled.
+void channelListRun(benchmark::State& state, const std::function<void(xtal::FinderWindow&)>& setUp,
+                    const std::function<void(xtal::FinderWindow&)>& count) {
     QTemporaryDir dir;
     const QString box =
         writeList(dir.filePath(QStringLiteral("box.txt")), static_cast<int>(state.range(0)));
@@ -310,6 +316,7 @@ void BM_ChannelListToTablesFilled(benchmark::State& state) {
     }
     FinderUnderTest t(box, channels);
     t.w->toleranceEdit->setText(QStringLiteral("50"));
+    setUp(*t.w);
     double longest = 0, longestCpu = 0, growthMiB = 0;
     for (auto _ : state) {
         const long before = statusKiB("VmRSS:");
@@ -321,12 +328,44 @@ void BM_ChannelListToTablesFilled(benchmark::State& state) {
         growthMiB = std::max(growthMiB, double(statusKiB("VmHWM:") - before) / 1024);
     }
     state.counters["matches"] = t.w->matchesTable->rows()->rowCount();
-    state.counters["needs"] = t.w->needsTable->rows()->rowCount();
+    count(*t.w);
     state.counters["longest_hold_ms"] = longest;
     state.counters["longest_event_cpu_ms"] = longestCpu;
     state.counters["peak_growth_MiB"] = growthMiB;
 }
+
+// Every multiplier and IF of each channel.
+void BM_ChannelListToTablesFilled(benchmark::State& state) {
+    channelListRun(
+        state, [](xtal::FinderWindow&) {},
+        [&](xtal::FinderWindow& w) { state.counters["needs"] = w.needsTable->rows()->rowCount(); });
+}
 BENCHMARK(BM_ChannelListToTablesFilled)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same radio's order sheet: its transmitter and receiver formulas typed (12x and
+// 9x + 10.7), so two needs a channel; from "Find" to the three tables painted, the
+// assignment computed on the search's thread.
+void BM_OrderSheetToTablesFilled(benchmark::State& state) {
+    channelListRun(
+        state,
+        [](xtal::FinderWindow& w) {
+            w.txFormulaEdit->setText(QStringLiteral("12x"));
+            w.rxFormulaEdit->setText(QStringLiteral("9x + 10.7"));
+        },
+        [&](xtal::FinderWindow& w) {
+            const QAbstractItemModel* sheet = w.orderSheet->orderTable->model();
+            int served = 0;
+            for (int r = 0; r < sheet->rowCount(); ++r)
+                served += sheet->index(r, 4).data().toString() != QLatin1String("order");
+            state.counters["needs"] = sheet->rowCount();
+            state.counters["served"] = served;
+        });
+}
+BENCHMARK(BM_OrderSheetToTablesFilled)
     ->Arg(1000000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include "finder_search.h"
 #include "number_text.h"
 #include "push_button.h"
+#include "radio_choice.h"
 
 namespace xtal {
 
@@ -69,6 +71,7 @@ FinderInputs::FinderInputs(const FinderHost& host, QWidget* parent) : Panel(pare
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     createFields(grid);
+    createRadio(grid);
     createMultipliers(grid);
     createBest(grid);
     createSources(grid);
@@ -106,6 +109,25 @@ void FinderInputs::createFields(QGridLayout* grid) {
     grid->addWidget(toleranceEdit, 0, 5);
 }
 
+void FinderInputs::createRadio(QGridLayout* grid) {
+    radios_ = new RadioChoice(this, toleranceEdit);
+    radioCombo = radios_->radioCombo;
+    txFormulaEdit = radios_->txFormulaEdit;
+    rxFormulaEdit = radios_->rxFormulaEdit;
+    // A radio's formulas say which multiplier and offset each chain has: the multipliers and
+    // IFs would do nothing.
+    connect(radios_, &RadioChoice::formulasFilled, this, [this](bool filled) {
+        for (QCheckBox* b : multiplierBoxes) b->setEnabled(!filled);
+        ifsEdit->setEnabled(!filled);
+    });
+    grid->addWidget(label(QStringLiteral("Ra&dio"), radioCombo), 1, 0);
+    grid->addWidget(radioCombo, 1, 1);
+    grid->addWidget(label(QStringLiteral("T&X formula"), txFormulaEdit), 1, 2);
+    grid->addWidget(txFormulaEdit, 1, 3);
+    grid->addWidget(label(QStringLiteral("RX form&ula"), rxFormulaEdit), 1, 4);
+    grid->addWidget(rxFormulaEdit, 1, 5);
+}
+
 void FinderInputs::createMultipliers(QGridLayout* grid) {
     auto* multipliers = new QHBoxLayout;
     multipliers->setSpacing(8);
@@ -117,13 +139,13 @@ void FinderInputs::createMultipliers(QGridLayout* grid) {
         multipliers->addWidget(box);
     }
     multipliers->addStretch(1);
-    grid->addWidget(label(QStringLiteral("&Multipliers"), multiplierBoxes.front()), 1, 0);
-    grid->addLayout(multipliers, 1, 1, 1, 6);
+    grid->addWidget(label(QStringLiteral("&Multipliers"), multiplierBoxes.front()), 2, 0);
+    grid->addLayout(multipliers, 2, 1, 1, 6);
 }
 
 void FinderInputs::createBest(QGridLayout* grid) {
-    grid->addWidget(label(QStringLiteral("&IFs (MHz)"), ifsEdit), 2, 0);
-    grid->addWidget(ifsEdit, 2, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("&IFs (MHz)"), ifsEdit), 3, 0);
+    grid->addWidget(ifsEdit, 3, 1, 1, 3);
     // A search over a box or a stream of millions stays small when only the few best
     // matches of each channel and role are kept, as xtalplan-cli's --best does.
     bestEdit = named(new QSpinBox(this), "bestEdit");
@@ -133,8 +155,8 @@ void FinderInputs::createBest(QGridLayout* grid) {
     bestEdit->setToolTip(
         QStringLiteral("Keep only this many matches of least pull for each channel and role; "
                        "\"all\" keeps every match"));
-    grid->addWidget(label(QStringLiteral("&Best per role"), bestEdit), 2, 4);
-    grid->addWidget(bestEdit, 2, 5);
+    grid->addWidget(label(QStringLiteral("&Best per role"), bestEdit), 3, 4);
+    grid->addWidget(bestEdit, 3, 5);
 }
 
 void FinderInputs::createSources(QGridLayout* grid) {
@@ -146,8 +168,8 @@ void FinderInputs::createSources(QGridLayout* grid) {
     channelsFromList->setToolTip(
         QStringLiteral("CHIRP's CSV export, or one channel a line: frequency, shift, name"));
     channelsLabel = named(new MiddleElidedLabel(this), "channelsLabel");
-    grid->addWidget(new QLabel(QStringLiteral("Channels from"), this), 3, 0);
-    grid->addLayout(sourceRow(channelTyped, channelsFromList, channelsLabel), 3, 1, 1, 6);
+    grid->addWidget(new QLabel(QStringLiteral("Channels from"), this), 4, 0);
+    grid->addLayout(sourceRow(channelTyped, channelsFromList, channelsLabel), 4, 1, 1, 6);
     connect(channelsFromList, &QRadioButton::clicked, this, &FinderInputs::chooseChannels);
     connect(channelsFromList, &QRadioButton::toggled, this, &FinderInputs::channelSourceChanged);
     group(this, channelTyped, channelsFromList);
@@ -156,8 +178,8 @@ void FinderInputs::createSources(QGridLayout* grid) {
     fromTable->setChecked(true);
     fromList = named(new QRadioButton(QStringLiteral("a crystal &list file..."), this), "fromList");
     listLabel = named(new MiddleElidedLabel(this), "listLabel");
-    grid->addWidget(new QLabel(QStringLiteral("Crystals from"), this), 4, 0);
-    grid->addLayout(sourceRow(fromTable, fromList, listLabel), 4, 1, 1, 6);
+    grid->addWidget(new QLabel(QStringLiteral("Crystals from"), this), 5, 0);
+    grid->addLayout(sourceRow(fromTable, fromList, listLabel), 5, 1, 1, 6);
     connect(fromList, &QRadioButton::clicked, this, &FinderInputs::chooseList);
     group(this, fromTable, fromList);
 }
@@ -168,7 +190,8 @@ void FinderInputs::createButtons(QGridLayout* grid) {
     cancelButton->setEnabled(false);
     saveButton = named(new PushButton(QStringLiteral("Save..."), this), "saveButton");
     saveButton->setToolTip(
-        QStringLiteral("Save both tables, or the one with the focus, as CSV (Ctrl+S)"));
+        QStringLiteral("Save both tables, or the one with the focus, as CSV (Ctrl+S); the order "
+                       "sheet as CSV or PDF"));
     saveButton->setEnabled(false);
     // A click leaves the focus where it was, so that it still says which table to save.
     saveButton->setFocusPolicy(Qt::TabFocus);
@@ -178,7 +201,7 @@ void FinderInputs::createButtons(QGridLayout* grid) {
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
-    grid->addLayout(buttons, 0, 7, 5, 1);
+    grid->addLayout(buttons, 0, 7, 6, 1);
     grid->setColumnStretch(6, 1);
 }
 
@@ -238,15 +261,7 @@ void FinderInputs::channelSourceChanged() {
     }
 }
 
-std::shared_ptr<FinderSearchJob> FinderInputs::readSearch() const {
-    const TFormatSettings fs = FormatSettings;
-    auto j = std::make_shared<FinderSearchJob>();
-    FinderSettings& settings = j->settings;
-    const bool channelList = channelsFromList->isChecked() && !channelsPath_.isEmpty();
-    if (!channelList) {
-        settings.target = readDouble(channelEdit->text().toStdString(), fs);
-        settings.shift = readDouble(shiftEdit->text().toStdString(), fs);
-    }
+void FinderInputs::readMultipliers(FinderSettings& settings, const TFormatSettings& fs) const {
     settings.multipliers.clear();
     for (std::size_t i = 0; i < multiplierBoxes.size(); ++i)
         if (multiplierBoxes[i]->isChecked()) settings.multipliers.push_back(kFinderMultipliers[i]);
@@ -260,6 +275,28 @@ std::shared_ptr<FinderSearchJob> FinderInputs::readSearch() const {
             refuseFinderFault(ifFault(f));
             settings.ifs.push_back(f);
         }
+    }
+}
+
+std::shared_ptr<FinderSearchJob> FinderInputs::readSearch() const {
+    const TFormatSettings fs = FormatSettings;
+    auto j = std::make_shared<FinderSearchJob>();
+    FinderSettings& settings = j->settings;
+    const bool channelList = channelsFromList->isChecked() && !channelsPath_.isEmpty();
+    if (!channelList) {
+        settings.target = readDouble(channelEdit->text().toStdString(), fs);
+        settings.shift = readDouble(shiftEdit->text().toStdString(), fs);
+    }
+    j->radio = radios_->readRadio(fs);
+    if (j->radio) {
+        // A radio's chains only: its multipliers and offsets are the formulas'.
+        for (const auto& [formula, transmitter] :
+             {std::pair{j->radio->tx, true}, std::pair{j->radio->rx, false}})
+            if (formula)
+                settings.chains.push_back(
+                    {transmitter, static_cast<double>(formula->multiplier), formula->offset});
+    } else {
+        readMultipliers(settings, fs);
     }
     settings.tolerancePpm = readDouble(toleranceEdit->text().toStdString(), fs);
     // A tolerance above the ceiling is the engine's to refuse, after a channel list is read,

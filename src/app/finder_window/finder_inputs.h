@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "file_dialogs.h"
+#include "number_text.h"
 #include "panel.h"
 
 class QCheckBox;
+class QComboBox;
 class QFileDialog;
 class QGridLayout;
 class QLabel;
@@ -24,11 +26,15 @@ namespace xtal {
 
 class FinderHost;
 class PushButton;
+class RadioChoice;
 struct FinderSearchJob;
+struct FinderSettings;
 
 // The panel's controls, which the window shows its tests and the keyboard as its own.
 struct FinderInputControls {
     QLineEdit *channelEdit, *shiftEdit, *ifsEdit, *toleranceEdit;
+    QComboBox* radioCombo;  // "Any multiplier", the radios, "Radios..."
+    QLineEdit *txFormulaEdit, *rxFormulaEdit;
     QSpinBox* bestEdit;  // the least-pull matches kept per channel and role; 0: all
     std::vector<QCheckBox*> multiplierBoxes;  // kFinderMultipliers, in order
     QRadioButton *channelTyped, *channelsFromList;
@@ -50,6 +56,9 @@ public:
     // channel the engine refuses); nothing changes then.
     std::shared_ptr<FinderSearchJob> readSearch() const;
 
+    // The radio choice and its formula fields.
+    RadioChoice* radios() const { return radios_; }
+
     // The field the user types first: the channel, or with a channel list the tolerance.
     QWidget* firstField() const;
 
@@ -66,9 +75,11 @@ public:
 private:
     // A label of the panel's, for `buddy`.
     QLabel* label(const QString& text, QWidget* buddy);
-    // The rows of the grid: the channel, shift and tolerance; the multipliers; the IFs and
+    // The rows of the grid: the channel, shift and tolerance; the radio and its formulas; the
+    // multipliers; the IFs and
     // the best per role; the channels' and crystals' sources; the buttons at the right.
     void createFields(QGridLayout* grid);
+    void createRadio(QGridLayout* grid);
     void createMultipliers(QGridLayout* grid);
     void createBest(QGridLayout* grid);
     void createSources(QGridLayout* grid);
@@ -82,11 +93,14 @@ private:
     // channels come from where `otherwise` says.
     static void take(const std::optional<QString>& chosen, QString& path, QLabel* label,
                      QRadioButton* otherwise);
+    // The multipliers and IFs checked and typed, into `settings`; throws as readSearch.
+    void readMultipliers(FinderSettings& settings, const TFormatSettings& fs) const;
     void chooseList();
     void chooseChannels();
     void channelSourceChanged();
 
     const FinderHost& host_;
+    RadioChoice* radios_ = nullptr;
     QString listPath_;
     QFileDialog* listDialog_ = nullptr;
     QString channelsPath_;

@@ -47,6 +47,10 @@ void runSearch(FinderSearchJob& job) {
     if (job.outcome.cancelled) return;
     a.matches = std::move(job.outcome.matches);
     a.findWidestTexts(&job.cancel);
+    // The order sheet over every match kept: here, off the window's thread, as a box of
+    // millions may meet many needs.
+    if (job.radio && job.fromList && a.finder->listsChannels())
+        a.order = FinderAnswer::Order{std::move(*job.radio), assignCrystals(*a.finder, a.matches)};
 }
 
 // runSearch, with what ended it in the job: cancelled, or the error box's message.
@@ -130,8 +134,10 @@ void FinderJobs::startSave(std::shared_ptr<FinderSaveJob> job) {
     progressTimer_->start(kBlinkMs);
     saver_ = std::thread([this, job] {
         try {
-            job->outcome =
-                saveFinderTables(*job->answer, job->tables, job->path, job->cancel, &job->written);
+            job->outcome = job->tables == FinderTables::OrderSheet
+                               ? saveOrderSheet(*job->answer, job->type, job->page, job->path)
+                               : saveFinderTables(*job->answer, job->tables, job->path, job->cancel,
+                                                  &job->written);
         } catch (const std::exception& e) {
             job->outcome.error = QString::fromUtf8(e.what());
         }

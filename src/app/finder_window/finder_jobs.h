@@ -17,6 +17,8 @@
 #include "finder_save.h"
 #include "finder_search.h"
 #include "let_go_threads.h"
+#include "results_pdf.h"
+#include "results_save.h"
 
 class QTimer;
 
@@ -35,6 +37,9 @@ struct FinderSearchJob {
     std::string path;                   // the list file, as the file system spells it
     QString shownSource;                // the list's name or "the results table", for the status
     std::vector<std::string> crystals;  // the results table's crystal column, copied
+    // The radio whose chains are sought (settings.chains), or the formulas typed as a radio
+    // without a name; with a channel list and a box it gets an order sheet.
+    std::optional<Radio> radio;
 
     std::atomic<bool> cancel{false};
     std::atomic<int64_t> progress{0};
@@ -47,6 +52,10 @@ struct FinderSaveJob {
     std::shared_ptr<const FinderAnswer> answer;
     FinderTables tables = FinderTables::Both;
     QString path;
+    // The order sheet's file type (the dialog's filter and the name's extension), and for a
+    // PDF the page the printout would be laid out on, asked on the window's thread.
+    SaveType type = SaveType::Csv;
+    SavedPrintoutPage page;
 
     std::atomic<bool> cancel{false};
     std::atomic<int64_t> written{0};

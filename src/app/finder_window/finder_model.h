@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "crystal_finder.h"
+#include "crystal_formula.h"
 #include "finder_rows.h"
 #include "number_text.h"
+#include "order_sheet.h"
 
 namespace xtal {
 
@@ -32,9 +34,19 @@ struct FinderAnswer {
     std::vector<CrystalMatch> matches;
     TFormatSettings fs;
     std::vector<std::string> widestNeeds, widestMatches;
+    // A search with a radio's formulas, a channel list and a box: which crystal of the box
+    // serves each need, over the matches above, and the radio it was made for (no name: the
+    // formulas were typed).
+    struct Order {
+        Radio radio;
+        OrderSheet sheet;
+    };
+    std::optional<Order> order;
 
     FinderRows needRows() const { return FinderRows(*finder); }
     FinderRows matchRows() const { return FinderRows(*finder, matches); }
+    // The order sheet's rows; only with `order`.
+    OrderSheetRows orderRows() const { return OrderSheetRows(*finder, matches, order->sheet); }
     // Both widest texts, from every row: work in proportion to the rows. A set `cancel` flag
     // ends it with Cancelled.
     void findWidestTexts(const std::atomic<bool>* cancel = nullptr);

@@ -4,7 +4,9 @@
 #include <QSaveFile>
 #include <string>
 
+#include "crystal_formula.h"
 #include "finder_model.h"
+#include "order_sheet.h"
 
 namespace xtal {
 
@@ -62,6 +64,78 @@ FinderSaveOutcome saveFinderTables(const FinderAnswer& answer, FinderTables tabl
         return outcome;
     }
     if (!file.commit()) outcome.error = file.errorString();
+    return outcome;
+}
+
+OrderSheetPrintout orderSheetPrintout(const FinderAnswer& answer) {
+    const FinderAnswer::Order& order = *answer.order;
+    const Radio& radio = order.radio;
+    const TFormatSettings& fs = answer.fs;
+    OrderSheetPrintout p;
+    p.title = radio.name.empty() ? "Formulas" : radio.name;
+
+    std::string formulas;
+    const auto add = [](std::string& line, const std::string& part) {
+        if (!line.empty()) line += ", ";
+        line += part;
+    };
+    if (radio.tx) add(formulas, "TX f = " + formulaText(*radio.tx, fs));
+    if (radio.rx) add(formulas, "RX f = " + formulaText(*radio.rx, fs));
+    formulas += "; pull within " + FloatToStr(answer.finder->settings().tolerancePpm, fs) + " ppm";
+    p.heading.push_back(formulas);
+
+    std::string notes;
+    if (radio.lower && radio.upper)
+        add(notes,
+            "band " + FloatToStr(*radio.lower, fs) + "-" + FloatToStr(*radio.upper, fs) + " MHz");
+    for (const auto& [name, value] :
+         {std::pair{"holder", &radio.holder}, std::pair{"load", &radio.load},
+          std::pair{"overtone", &radio.overtone}, std::pair{"calibration", &radio.calibration}})
+        if (!value->empty()) add(notes, std::string(name) + " " + *value);
+    if (!notes.empty()) {
+        notes[0] = static_cast<char>(notes[0] - 'a' + 'A');
+        p.heading.push_back(notes);
+    }
+
+    const OrderSheetRows rows = answer.orderRows();
+    for (const RowColumn& c : rows.columns()) {
+        p.columns.emplace_back(c.title);
+        p.rightAligned.push_back(c.number);
+    }
+    p.rows.reserve(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) p.rows.push_back(rows.cells(r, fs));
+    p.summary = rows.summaryText();
+    return p;
+}
+
+FinderSaveOutcome saveOrderSheet(const FinderAnswer& answer, SaveType type,
+                                 const SavedPrintoutPage& page, const QString& path) {
+    FinderSaveOutcome outcome;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        outcome.error = file.errorString();
+        return outcome;
+    }
+    const OrderSheetRows rows = answer.orderRows();
+    if (type == SaveType::Pdf) {
+        writeLayoutPdf(file, page, [&](MeasuringSurface& surface) {
+            printOrderSheet(orderSheetPrintout(answer), surface);
+        });
+    } else {
+        std::string out;
+        rows.write(out, type == SaveType::Csv ? RowFormat::Csv : RowFormat::Tsv, true, answer.fs);
+        if (file.write(out.data(), static_cast<qint64>(out.size())) !=
+            static_cast<qint64>(out.size())) {
+            outcome.error = file.errorString();
+            return outcome;
+        }
+    }
+    // The buffered rest now, while the reason for a failure can still be asked.
+    if (!file.flush() || !file.commit()) {
+        outcome.error = file.errorString();
+        return outcome;
+    }
+    outcome.rows = static_cast<int64_t>(rows.size());
     return outcome;
 }
 

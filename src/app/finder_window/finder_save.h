@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "results_pdf.h"
+#include "results_save.h"
+
 namespace xtal {
 
 struct FinderAnswer;
 
-enum class FinderTables { Both, Needs, Matches };
+enum class FinderTables { Both, Needs, Matches, OrderSheet };
 
 struct FinderSaveOutcome {
     bool cancelled = false;  // `cancel` was set: nothing was written
@@ -27,5 +30,19 @@ struct FinderSaveOutcome {
 FinderSaveOutcome saveFinderTables(const FinderAnswer& answer, FinderTables tables,
                                    const QString& path, const std::atomic<bool>& cancel,
                                    std::atomic<int64_t>* written = nullptr);
+
+}  // namespace xtal
+
+namespace xtal {
+
+// Writes the order sheet of `answer` to `path`: CSV exactly as xtalplan-cli --order-sheet
+// --format csv prints it, TSV as it prints it with --header, or the PDF order sheet laid out
+// on `page` (orderSheetPrintout). Through QSaveFile, as above. Runs on any thread.
+FinderSaveOutcome saveOrderSheet(const FinderAnswer& answer, SaveType type,
+                                 const SavedPrintoutPage& page, const QString& path);
+
+// The order sheet's pages: the radio's name ("Formulas" for formulas typed), its formulas and
+// order notes as the heading, the rows and the summary, the texts written with answer.fs.
+OrderSheetPrintout orderSheetPrintout(const FinderAnswer& answer);
 
 }  // namespace xtal

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,16 +13,22 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "app_fonts.h"
 #include "error_box.h"
 #include "finder_jobs.h"
 #include "finder_model.h"
+#include "finder_texts.h"
 #include "number_text.h"
+#include "order_sheet_view.h"
 #include "push_button.h"
+#include "radio_choice.h"
 
 namespace xtal {
+
+using namespace finder_texts;
 
 namespace {
 
@@ -29,27 +36,7 @@ QString fromUtf8(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// "1 crystal", "2 crystals": a count with the word that goes with it.
-QString counted(int64_t n, const char* one, const char* more) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : more));
-}
-
-// A file's name for messages: the whole path stands above, beside its radio button.
-QString shownName(const QString& path) {
-    return QFileInfo(path).fileName();
-}
-
-// What an answer's tables answer: a channel list by its name, a channel to the hertz.
-QString answered(const FinderAnswer& answer, const QString& channelsName) {
-    const CrystalFinder& finder = *answer.finder;
-    return finder.listsChannels()
-               ? channelsName
-               : fromUtf8(hertzText(finder.settings().target, answer.fs)) + QStringLiteral(" MHz");
-}
-
 }  // namespace
-
-FileDialogHook FinderWindow::saveDialogHook;
 
 FinderWindow::FinderWindow(QWidget* owner, std::unique_ptr<FinderHost> host)
     : QWidget(owner, Qt::Window), host_(std::move(host)) {
@@ -92,6 +79,7 @@ void FinderWindow::createParts() {
     connect(inputs_->findButton, &QPushButton::clicked, this, &FinderWindow::find);
     connect(inputs_->cancelButton, &QPushButton::clicked, this, &FinderWindow::cancel);
     connect(inputs_->saveButton, &QPushButton::clicked, this, &FinderWindow::save);
+    connect(inputs_->radios(), &RadioChoice::editRequested, this, &FinderWindow::editRadios);
     outer->addWidget(inputs_);
 
     tables_ = new FinderTablesView(this);
@@ -103,7 +91,15 @@ void FinderWindow::createParts() {
             emit searchFinished();
         }
     });
-    outer->addWidget(tables_, 1);
+    // The order sheet under the two tables, which keep the most room.
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(tables_);
+    orderSheet = new OrderSheetView(splitter_);
+    splitter_->addWidget(orderSheet);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    outer->addWidget(splitter_, 1);
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
@@ -119,14 +115,18 @@ void FinderWindow::createParts() {
 void FinderWindow::orderTabs() {
     setTabOrder(channelEdit, shiftEdit);
     setTabOrder(shiftEdit, toleranceEdit);
-    QWidget* prev = toleranceEdit;
+    // The radio's row stands between the tolerance and the multipliers.
+    setTabOrder(toleranceEdit, radioCombo);
+    setTabOrder(radioCombo, txFormulaEdit);
+    setTabOrder(txFormulaEdit, rxFormulaEdit);
+    QWidget* prev = rxFormulaEdit;
     for (QCheckBox* b : multiplierBoxes) {
         setTabOrder(prev, b);
         prev = b;
     }
     for (QWidget* w : std::initializer_list<QWidget*>{
              ifsEdit, bestEdit, channelTyped, channelsFromList, fromTable, fromList, findButton,
-             cancelButton, saveButton, needsTable, matchesTable}) {
+             cancelButton, saveButton, needsTable, matchesTable, orderSheet->orderTable}) {
         setTabOrder(prev, w);
         prev = w;
     }
@@ -177,6 +177,8 @@ void FinderWindow::closeEvent(QCloseEvent* event) {
 void FinderWindow::showEvent(QShowEvent* event) {
     tables_->setPaused(false);
     QWidget::showEvent(event);
+    // Opened again: the radios file may have been edited by hand meanwhile.
+    if (!event->spontaneous()) reloadRadios();
 }
 
 // ---- Searching -------------------------------------------------------------------------
@@ -272,6 +274,7 @@ void FinderWindow::showAnswer(const FinderSearchJob& job,
     // The tables shown before may hold millions of rows: they are freed off the window's
     // thread. (Their large blocks go back to the system as they are freed; trimming the heap
     // as well gave back little and held the window's allocations meanwhile.)
+    orderSheet->setAnswer(answer);
     jobs_->letGo(tables_->setAnswer(answer));
     enableButtons();
     const bool channelList = finder.listsChannels();
@@ -294,84 +297,6 @@ void FinderWindow::showAnswer(const FinderSearchJob& job,
     shownSource_ = job.shownSource;
     // The title says it too, also in the taskbar.
     setWindowTitle(QStringLiteral("Find crystals: %1").arg(shownChannel_));
-}
-
-// ---- Saving ----------------------------------------------------------------------------
-
-void FinderWindow::save() {
-    if (searching() || saving() || !tables_->answer()) return;
-    const FinderTables tables = tables_->focused();
-    const std::shared_ptr<const FinderAnswer> answer = tables_->answer();
-    const std::optional<QString> chosen = chooseSaveFile(tables, *answer);
-    if (!chosen) return;
-
-    auto job = std::make_shared<FinderSaveJob>();
-    job->answer = answer;
-    job->tables = tables;
-    job->path = *chosen;
-    jobs_->startSave(std::move(job));
-    enableButtons();
-}
-
-std::optional<QString> FinderWindow::chooseSaveFile(FinderTables tables,
-                                                    const FinderAnswer& answer) {
-    if (!saveDialog_) {
-        saveDialog_ = new QFileDialog(this);
-        tidyFileDialog(saveDialog_);
-        saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
-        saveDialog_->setFileMode(QFileDialog::AnyFile);
-        saveDialog_->setNameFilters(
-            {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
-        saveDialog_->setDefaultSuffix(QStringLiteral("csv"));
-    }
-    saveDialog_->setWindowTitle(tables == FinderTables::Both ? QStringLiteral("Save both tables")
-                                : tables == FinderTables::Needs
-                                    ? QStringLiteral("Save the crystals the channels need")
-                                    : QStringLiteral("Save your crystals within the tolerance"));
-    // Named after what the tables answer; never the channel list's own name, which the
-    // dialog would offer to overwrite.
-    const QString what = answered(answer, QFileInfo(channelsPath()).completeBaseName());
-    const QString kind = tables == FinderTables::Both    ? QStringLiteral("crystals")
-                         : tables == FinderTables::Needs ? QStringLiteral("needs")
-                                                         : QStringLiteral("matches");
-    // The same tables saved again: the file they went to last. Other tables: their own name,
-    // in the folder saved to last.
-    const QString name = QStringLiteral("%1 %2.csv").arg(what, kind);
-    const QString folder = !savedPath_.isEmpty()             ? QFileInfo(savedPath_).absolutePath()
-                           : !host_->startFolder().isEmpty() ? host_->startFolder()
-                                                             : QDir::currentPath();
-    if (name == savedName_)
-        openOnLastFile(*saveDialog_, savedPath_, folder);
-    else
-        openOnLastFile(*saveDialog_, {}, folder, name);
-
-    const std::optional<QString> chosen = chooseFile(*saveDialog_, saveDialogHook);
-    if (!chosen || chosen->isEmpty()) return std::nullopt;
-    savedPath_ = *chosen;
-    savedName_ = name;
-    return chosen;
-}
-
-void FinderWindow::stopSaving() {
-    jobs_->stopSave();
-}
-
-void FinderWindow::saveDone(const std::shared_ptr<FinderSaveJob>& job) {
-    enableButtons();
-    const QString name = shownName(job->path);
-    if (job->outcome.cancelled)
-        showStatus(QStringLiteral("Save cancelled; %1 was not written.").arg(name));
-    else if (job->outcome.error.isEmpty())
-        showStatus(
-            QStringLiteral("Saved %1 to %2.").arg(counted(job->outcome.rows, "row", "rows"), name));
-    else
-        showStatus(QStringLiteral("Not saved: %1.").arg(name));
-    emit saveFinished();
-    if (!job->outcome.error.isEmpty()) {
-        showErrorBox(this, QStringLiteral("Cannot save %1: %2")
-                               .arg(QDir::toNativeSeparators(job->path), job->outcome.error)
-                               .toStdString());
-    }
 }
 
 void FinderWindow::handOver(FinderTable* table, int row) {

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,12 +23,17 @@
 #include "finder_host.h"
 #include "finder_inputs.h"
 #include "finder_tables.h"
+#include "results_save.h"
 
 class QFileDialog;
+class QSplitter;
+class QTableView;
 
 namespace xtal {
 
 class FinderJobs;
+class OrderSheetView;
+class RadiosEditor;
 struct FinderSaveJob;
 struct FinderSearchJob;
 
@@ -61,13 +67,24 @@ public:
 
     // "Save..." (Ctrl+S): the table with the focus, else both, to a CSV file chosen in a
     // dialog, written on a thread of its own; a failure goes to the error box. Ignored while
-    // a search or a save runs, and before the first search.
+    // a search or a save runs, and before the first search. The order sheet, focused, is
+    // saved as CSV or as a PDF order sheet, by the dialog's filter and the name's extension.
     void save();
     bool saving() const;
+
+    // "Radios...": the editor over the radios file; the radio choice is read again after OK.
+    // A radios file that cannot be read is never overwritten: the editor does not open, and
+    // the error box says why.
+    void editRadios();
+    // Tests work the editor through this instead of a person: it gets the dialog as set up
+    // and ends it (accept or reject) instead of exec().
+    static inline std::function<void(RadiosEditor&)> radiosEditorHook;
 
     // The inputs and the tables are their parts' controls (FinderInputControls,
     // FinderTableControls); the status line is the window's own.
     QLabel* statusLabel;
+    // The third table, "Order sheet", with its summary; shown when a search has one.
+    OrderSheetView* orderSheet;
 
     // The list file the crystals come from while "a crystal list file..." is chosen.
     QString listPath() const { return inputs_->listPath(); }
@@ -80,6 +97,8 @@ public:
     // The same for the channel list's dialog and the save dialog.
     static inline FileDialogHook& channelsDialogHook = FinderInputs::channelsDialogHook;
     static FileDialogHook saveDialogHook;
+    // The same for the order sheet's save dialog (CSV or PDF).
+    static FileDialogHook orderSaveDialogHook;
 
 signals:
     // A search has ended: the tables are filled, every row, or it failed or was cancelled.
@@ -106,7 +125,13 @@ private:
     void showStatus(const QString& status);
     // The save dialog, titled and named for `tables` of `answer`: the chosen file, or nothing.
     std::optional<QString> chooseSaveFile(FinderTables tables, const FinderAnswer& answer);
+    // The order sheet's save dialog: the chosen file and its type, or nothing.
+    std::optional<std::pair<QString, SaveType>> chooseOrderSheetFile(const FinderAnswer& answer);
     void saveDone(const std::shared_ptr<FinderSaveJob>& job);
+    // Reads the radios file into the radio choice; a file that cannot be read goes to the
+    // error box, now or, before the window is shown, when it is.
+    void reloadRadios();
+    void showRadiosError();
     void stopSaving();
     void enableButtons();
 
@@ -116,6 +141,9 @@ private:
     FinderJobs* jobs_;
     QString shownChannel_, shownSource_;  // what the tables show: empty before any search
     QFileDialog* saveDialog_ = nullptr;
+    QFileDialog* orderSaveDialog_ = nullptr;
+    QSplitter* splitter_;                     // the two tables above, the order sheet under them
+    std::optional<std::string> radiosError_;  // not yet shown: the window was hidden
     QString savedPath_;     // the file saved last, where the save dialog opens next
     QString savedName_;     // the name the save dialog offered for the tables saved last
     bool filling_ = false;  // a search has ended and its tables are still taking rows

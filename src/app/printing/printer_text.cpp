@@ -37,6 +37,12 @@ int PrinterText::lineHeight(const PrinterFont& f, int dpi) {
     return line_.height();
 }
 
+int PrinterText::width(const PrinterFont& f, int dpi, std::string_view text) {
+    const QFontMetrics metrics(font(f, dpi));
+    return metrics.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 void PrinterText::draw(QPainter& p, const PrinterFont& f, BrushStyle brush, int dpi, int x, int y,
                        std::string_view text) {
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -21,6 +21,8 @@ public:
     // A line of `font` at `dpi` as the printer measures it: the same for every text, the
     // empty one included.
     int lineHeight(const PrinterFont& font, int dpi);
+    // How far `text` in `font` at `dpi` advances, as it is drawn.
+    int width(const PrinterFont& font, int dpi, std::string_view text);
     // Draws `text` with the top-left corner of its first character cell at (x, y), turned
     // by the font's orientation about that corner; bsSolid fills the cell white first.
     void draw(QPainter& painter, const PrinterFont& font, BrushStyle brush, int dpi, int x, int y,

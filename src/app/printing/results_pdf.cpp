@@ -18,7 +18,7 @@ namespace {
 // The printout's surface over a PDF writer: one document, pages as the layout breaks them.
 // Each page is the whole sheet, drawn from the printable area's corner as a queue's pages
 // are, so the texts stand where the printer puts them.
-class PdfSurface final : public PrinterSurface {
+class PdfSurface final : public MeasuringSurface {
 public:
     PdfSurface(QIODevice& device, const SavedPrintoutPage& page) : writer_(&device), page_(page) {
         writer_.setResolution(page_.dpi);
@@ -56,6 +56,7 @@ public:
     int TextHeight(std::string_view /*text*/) override {
         return text_.lineHeight(Font(), page_.dpi);
     }
+    int TextWidth(std::string_view text) override { return text_.width(Font(), page_.dpi, text); }
 
 private:
     QPdfWriter writer_;
@@ -90,6 +91,12 @@ void writeResultsPdf(const ResultsTable& table, const std::string& FilenameX, QI
     pdf.Font() = printer.Font();
     pdf.setBrushStyle(printer.brushStyle());
     PrintTheStringList(table, FilenameX, pdf);
+}
+
+void writeLayoutPdf(QIODevice& device, const SavedPrintoutPage& page,
+                    const std::function<void(MeasuringSurface&)>& layout) {
+    PdfSurface pdf(device, page);
+    layout(pdf);
 }
 
 }  // namespace xtal

@@ -4,8 +4,10 @@
 
 #include <QPageLayout>
 #include <QRect>
+#include <functional>
 #include <string>
 
+#include "order_sheet_printout.h"
 #include "results_table.h"
 
 class QIODevice;
@@ -36,5 +38,12 @@ SavedPrintoutPage savedPrintoutPage();
 // heading's turn included (the first printout of a run draws it upright). Throws EPrinter
 // when the device takes no PDF.
 void writeResultsPdf(const ResultsTable& table, const std::string& FilenameX, QIODevice& device);
+
+// Writes what `layout` draws as a PDF into `device` (open for writing), on `page` (from
+// savedPrintoutPage(), asked on the window's thread), each text set as the printout sets it.
+// Needs no printer, so it runs on any thread. Throws EPrinter when the device takes no PDF;
+// what `layout` throws passes through.
+void writeLayoutPdf(QIODevice& device, const SavedPrintoutPage& page,
+                    const std::function<void(MeasuringSurface&)>& layout);
 
 }  // namespace xtal
