@@ -181,12 +181,8 @@ std::vector<std::pair<int, QString>> pdfLines(const QString& pdf) {
     return lines;
 }
 
-// What xtalplan-cli writes on its standard output, or nothing when it has no order sheet.
-std::optional<QByteArray> cliOrderSheet(const QStringList& args) {
-    QProcess help;
-    help.start(QStringLiteral(XTAL_CLI), {QStringLiteral("--help")});
-    if (!help.waitForFinished(20000) || !help.readAllStandardOutput().contains("--order-sheet"))
-        return std::nullopt;
+// What xtalplan-cli writes on its standard output; its exit status and errors when it fails.
+QByteArray cliOrderSheet(const QStringList& args) {
     QProcess cli;
     cli.start(QStringLiteral(XTAL_CLI), args);
     if (!cli.waitForFinished(20000)) return QByteArray("xtalplan-cli did not finish");
@@ -551,11 +547,10 @@ private slots:
         saveOrderSheet(w, saved);
         QCOMPARE(fileBytes(saved), QByteArray::fromStdString(cli->csv));
         // The command line itself, where it writes order sheets.
-        const std::optional<QByteArray> bytes = cliOrderSheet(
+        const QByteArray bytes = cliOrderSheet(
             {"--radio", "2 m mobile", "--channels", files_.filePath("channels.txt"), "--file",
              files_.filePath("box.txt"), "--order-sheet", "--format", "csv"});
-        if (!bytes) QSKIP("this xtalplan-cli has no --order-sheet: compared with OrderSheetRows");
-        QCOMPARE(fileBytes(saved), *bytes);
+        QCOMPARE(fileBytes(saved), bytes);
     }
 
     // No order sheet without a box or with the multipliers: the pane stays hidden.
