@@ -29,15 +29,8 @@ with open(sys.argv[1], "w") as f:
         f.write("%.4f %s ch%d\n" % (mhz, shift, i))
 EOF
 
-measure() { # label, command...: prints "label wall_s peak_kib rows"
-  local label=$1; shift
-  /usr/bin/time -v "$@" </dev/null >"$tmp/out" 2>"$tmp/time" || { cat "$tmp/time" >&2; exit 1; }
-  local wall kib
-  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$tmp/time" |
-    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
-  kib=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$tmp/time")
-  echo "$label $wall $kib $(wc -l <"$tmp/out")"
-}
+# measure LABEL COMMAND...: prints "label wall_s peak_kib rows".
+source bench/measure.sh
 
 echo "| run | wall time | peak RSS | rows |"
 echo "|---|---:|---:|---:|"

@@ -6,8 +6,10 @@ set(xtal_replay_libs_fuzz_number_text xtal_calc)
 set(xtal_replay_libs_fuzz_plan xtal_calc)
 set(xtal_replay_libs_fuzz_crystal_list xtal_calc xtal_batch)
 set(xtal_replay_libs_fuzz_finder_files xtal_find)
+set(xtal_replay_libs_fuzz_radios_file xtal_find)
 set(xtal_replay_libs_fuzz_help_book xtal_help)
-foreach(target fuzz_number_text fuzz_plan fuzz_crystal_list fuzz_finder_files fuzz_help_book)
+foreach(target fuzz_number_text fuzz_plan fuzz_crystal_list fuzz_finder_files fuzz_radios_file
+               fuzz_help_book)
   if(target STREQUAL "fuzz_help_book" AND NOT TARGET xtal_help)
     continue()  # the help book's reader needs Qt Core
   endif()

@@ -26,7 +26,7 @@ if [[ $gate == 0 && ${1:-} =~ ^[0-9]+$ ]]; then
   shift
 fi
 targets=("$@")
-all=(fuzz_number_text fuzz_plan fuzz_crystal_list fuzz_finder_files fuzz_help_book)
+all=(fuzz_number_text fuzz_plan fuzz_crystal_list fuzz_finder_files fuzz_radios_file fuzz_help_book)
 ((${#targets[@]})) || targets=("${all[@]}")
 build=${XTAL_FUZZ_BUILD:-$root/build-fuzz}
 findings=$build/findings # reproducers of findings, kept for the developer
@@ -35,6 +35,8 @@ findings=$build/findings # reproducers of findings, kept for the developer
 declare -A gate_runs=(
   [fuzz_number_text]=500000 [fuzz_plan]=30000 [fuzz_crystal_list]=30000
   [fuzz_finder_files]=100000 [fuzz_help_book]=60000
+  # The radios file: a few seconds.
+  [fuzz_radios_file]=20000
 )
 
 if [[ -n ${XTAL_FUZZ_SEED:-} ]]; then

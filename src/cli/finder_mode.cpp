@@ -1,5 +1,6 @@
 // The finder mode of xtalplan-cli: --find for one channel, --channels for a radio's channel
-// list, each with or without a crystal box to search.
+// list, each with or without a crystal box to search, for every multiplier and IF or for a
+// radio's two chains.
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -109,9 +110,19 @@ std::size_t readBest(const std::string& n) {
     return std::stoul(n);
 }
 
-// The finder's settings from the options and the channel list. Options are read before the
-// list, so that a usage error never waits on a file. Throws UsageError and InputFault; a
-// channel list that cannot be read is told here (nullopt, exit status 1).
+// A needed crystal beyond a double comes from a multiplier far below 1 or an IF near the
+// largest double; the error names the option at fault.
+std::string overflowContext(const Options& o, const xtal::FinderSettings& settings) {
+    if (!settings.chains.empty()) return o.radio ? "--radio" : o.tx ? "--tx" : "--rx";
+    for (const double m : settings.multipliers) {
+        if (m < 1) return "--multiplier";
+    }
+    return "--if";
+}
+
+}  // namespace
+
+// Options are read before the list, so that a usage error never waits on a file.
 std::optional<xtal::FinderSettings> finderSettings(const Options& o) {
     xtal::FinderSettings settings;
     if (o.find) {
@@ -129,7 +140,13 @@ std::optional<xtal::FinderSettings> finderSettings(const Options& o) {
             throw InputFault{"--shift", e.message()};
         }
     }
-    if (o.file) {
+    const std::optional<ChosenRadio> radio = chooseRadio(o);
+    if (radio) {
+        settings.chains = radioChains(*radio);
+        settings.tolerancePpm = radio->pullPpm;
+    }
+    // A radio brings its own pull limit; -t still says how far this box may be pulled.
+    if (o.file && (!radio || o.toleranceGiven)) {
         settings.tolerancePpm = readOption("--tolerance", o.tolerance);
         refuse(xtal::toleranceFault(settings.tolerancePpm), "--tolerance");
     }
@@ -142,14 +159,7 @@ std::optional<xtal::FinderSettings> finderSettings(const Options& o) {
     return settings;
 }
 
-// A needed crystal beyond a double comes from a multiplier far below 1 or an IF near the
-// largest double; the error names the option at fault.
-std::string overflowContext(const xtal::FinderSettings& settings) {
-    for (const double m : settings.multipliers) {
-        if (m < 1) return "--multiplier";
-    }
-    return "--if";
-}
+namespace {
 
 // Transmitter rows left out because that side of a shift lies at or below 0 MHz: an empty
 // answer must say why.
@@ -162,7 +172,22 @@ void warnLeftOut(const Options& o, const xtal::CrystalFinder& finder) {
     }
 }
 
-// The matches of the crystal box --file; nullopt when it could not be searched (told).
+}  // namespace
+
+std::optional<xtal::CrystalFinder> makeFinder(const Options& o, xtal::FinderSettings settings) {
+    std::optional<xtal::CrystalFinder> finder;
+    try {
+        finder.emplace(settings);
+    } catch (const xtal::FinderSettingsError& e) {
+        throw UsageError{e.message()};  // the options were checked; kept as a safety net
+    } catch (const xtal::Error& e) {
+        reportError(overflowContext(o, settings), e);
+        return std::nullopt;
+    }
+    warnLeftOut(o, *finder);
+    return finder;
+}
+
 std::optional<xtal::FinderOutcome> searchBox(const Options& o, xtal::CrystalFinder& finder) {
     xtal::FinderOutcome found;
     const bool searched = readFinderFile(*o.file, [&](xtal::TextLines& box) {
@@ -181,21 +206,11 @@ std::optional<xtal::FinderOutcome> searchBox(const Options& o, xtal::CrystalFind
     return found;
 }
 
-}  // namespace
-
 int runFinder(const Options& o, Out& out) {
     std::optional<xtal::FinderSettings> settings = finderSettings(o);
     if (!settings) return 1;
-    std::optional<xtal::CrystalFinder> finder;
-    try {
-        finder.emplace(*settings);
-    } catch (const xtal::FinderSettingsError& e) {
-        return usageError(e.message());  // the options were checked; kept as a safety net
-    } catch (const xtal::Error& e) {
-        reportError(overflowContext(*settings), e);
-        return 1;
-    }
-    warnLeftOut(o, *finder);
+    std::optional<xtal::CrystalFinder> finder = makeFinder(o, std::move(*settings));
+    if (!finder) return 1;
     const auto drain = [&](std::string&) { out.flush(); };
 
     if (!o.file) {

@@ -1,6 +1,6 @@
 // xtalplan-cli: the crystal calculation without a window, for scripts and checks: the plan for
-// crystals or a crystal list, and the crystal finder for a wanted channel or a radio's channel
-// list. The command line is read into Options (options.cpp) and handed to the mode it asks
+// crystals or a crystal list, the crystal finder for a wanted channel or a radio's channel
+// list, a radio's channels for its crystals, and the order sheet of a channel list and a box. The command line is read into Options (options.cpp) and handed to the mode it asks
 // for (plan_mode.cpp, finder_mode.cpp); the rules live in calc/, batch/, find/ and report/.
 #include <cstdio>
 #include <cstring>
@@ -33,6 +33,15 @@ int dispatch(int argc, char** argv, cli::Out& out) {
             case Mode::Finder:
                 cli::chooseSeparator(o.separator);
                 return cli::runFinder(o, out);
+            case Mode::Decode:
+                cli::chooseSeparator(o.separator);
+                return cli::runDecode(o, out);
+            case Mode::OrderSheet:
+                cli::chooseSeparator(o.separator);
+                return cli::runOrderSheet(o, out);
+            case Mode::ListRadios:
+                cli::chooseSeparator(o.separator);
+                return cli::runListRadios(o, out);
         }
         return 0;
     } catch (const cli::UsageError& e) {

@@ -12,55 +12,6 @@
 
 namespace cli {
 
-const char* const kUsage =
-    "Usage: xtalplan-cli [options] CRYSTAL...\n"
-    "       xtalplan-cli [options] --file PATH|-\n"
-    "       xtalplan-cli [options] --find TARGET [--file BOX|-]\n"
-    "       xtalplan-cli [options] --channels LIST [--file BOX|-]\n"
-    "\n"
-    "Runs \"Calculate single\" for each crystal frequency text (MHz) in turn, or for each\n"
-    "line of a crystal list file, and prints every row it adds to the results table:\n"
-    "the six cell texts joined by tabs.\n"
-    "With --find it prints the crystal that puts each multiplier's transmitter or\n"
-    "receiver on the channel TARGET (MHz), or, with --file, the crystals of the box\n"
-    "that come within the tolerance of one, the least pull first. With --channels it\n"
-    "does the same for every channel of a channel list, channel by channel, each row\n"
-    "starting with the channel's name and channel.\n"
-    "\n"
-    "Options:\n"
-    "  -m, --multiplier TEXT     crystal multiplier (default 12); with --find or\n"
-    "                            --channels a list of whole numbers, such as 9,12,18\n"
-    "                            (default 1,2,3,4,6,8,9,12,16,18,24,27,32,36)\n"
-    "  -l, --lower TEXT          lowest test frequency, MHz (default 430)\n"
-    "  -u, --upper TEXT          upper test frequency, MHz (default 450)\n"
-    "  -a, --show-all            show every value, not only those inside the band\n"
-    "      --decimal-separator C decimal separator (default: the user's locale)\n"
-    "  -f, --file PATH           run a crystal list file (one frequency a line);\n"
-    "                            with --find or --channels, the crystal box to\n"
-    "                            search (a frequency, a unit and a label a line);\n"
-    "                            - reads standard input\n"
-    "      --find TARGET         find crystals for the channel TARGET, MHz\n"
-    "      --channels LIST       find crystals for every channel of the file LIST:\n"
-    "                            CHIRP's CSV export, or FREQ [SHIFT] [NAME] a line\n"
-    "      --if LIST             the finder's receiver IFs, MHz (default 10.7,21.4)\n"
-    "      --shift MHZ           --find: repeater shift; the transmitter is sought on\n"
-    "                            TARGET + MHZ, the receiver on TARGET (default 0)\n"
-    "  -t, --tolerance PPM       the finder with --file: how far a crystal may be\n"
-    "                            pulled (default 50, at most 100000)\n"
-    "      --best N              the finder with --file: keep only the N matches of\n"
-    "                            least pull of each channel and role (default: all)\n"
-    "      --format FORMAT       tsv (default), csv or json (JSON Lines)\n"
-    "      --header              print the column titles first (tsv; csv always\n"
-    "                            has them)\n"
-    "  -h, --help                show this text\n"
-    "  -V, --version             show the program's name and version\n"
-    "  --                        end of options (for crystal texts starting with -)\n"
-    "\n"
-    "List items are separated by commas, or by semicolons when the decimal separator\n"
-    "is a comma (--if 10,7;45).\n"
-    "On an error the message goes to standard error and the exit status is 1;\n"
-    "on a usage error it is 2.\n";
-
 namespace {
 
 // Decodes exactly one UTF-8 code point; 0 when the text is anything else (an overlong form
@@ -86,6 +37,12 @@ enum : int {
     kOptShift,
     kOptChannels,
     kOptBest,
+    kOptRadio,
+    kOptRadios,
+    kOptTx,
+    kOptRx,
+    kOptListRadios,
+    kOptOrderSheet,
 };
 
 const option kLong[] = {
@@ -103,6 +60,12 @@ const option kLong[] = {
     {"if", required_argument, nullptr, kOptIf},
     {"shift", required_argument, nullptr, kOptShift},
     {"header", no_argument, nullptr, kOptHeader},
+    {"radio", required_argument, nullptr, kOptRadio},
+    {"radios", required_argument, nullptr, kOptRadios},
+    {"tx", required_argument, nullptr, kOptTx},
+    {"rx", required_argument, nullptr, kOptRx},
+    {"list-radios", no_argument, nullptr, kOptListRadios},
+    {"order-sheet", no_argument, nullptr, kOptOrderSheet},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -137,6 +100,18 @@ const char* optionName(int code) {
             return "--channels";
         case kOptBest:
             return "--best";
+        case kOptRadio:
+            return "--radio";
+        case kOptRadios:
+            return "--radios";
+        case kOptTx:
+            return "--tx";
+        case kOptRx:
+            return "--rx";
+        case kOptOrderSheet:
+            return "--order-sheet";
+        case 'a':
+            return "--show-all";
         default:
             return nullptr;
     }
@@ -174,8 +149,18 @@ char32_t separatorOption(const char* arg) {
     return sep;
 }
 
+// What --list-radios may be given with: where the radios are and how the rows look.
+bool listRadiosTakes(int code) {
+    return code == 1 || code == kOptRadios || code == kOptFormat || code == kOptHeader ||
+           code == kOptSeparator || code == kOptListRadios;
+}
+
 // One option with its value (`arg`, null for a flag) into `o`.
 void takeOption(Options& o, int code, const char* arg) {
+    if (!listRadiosTakes(code) && o.notForList.empty()) {
+        const char* name = optionName(code);
+        o.notForList = name ? name : "another option";
+    }
     switch (code) {
         case 1:
             o.crystals.emplace_back(arg);
@@ -219,6 +204,24 @@ void takeOption(Options& o, int code, const char* arg) {
             break;
         case kOptHeader:
             o.header = true;
+            break;
+        case kOptRadio:
+            o.radio = arg;
+            break;
+        case kOptRadios:
+            o.radios = arg;
+            break;
+        case kOptTx:
+            o.tx = arg;
+            break;
+        case kOptRx:
+            o.rx = arg;
+            break;
+        case kOptListRadios:
+            o.listRadios = true;
+            break;
+        case kOptOrderSheet:
+            o.orderSheet = true;
             break;
         case kOptSeparator:
             o.separator = separatorOption(arg);
@@ -265,8 +268,6 @@ void checkOptionsApply(const Options& o) {
         if (o.ifs) throw UsageError{"--if applies only to --find and --channels"};
         if (o.shift) throw UsageError{"--shift applies only to --find"};
     }
-    if (o.header && o.format == xtal::RowFormat::Json)
-        throw UsageError{"--header does not apply to --format json"};
 }
 
 }  // namespace
@@ -290,14 +291,34 @@ Options parseOptions(int argc, char** argv) {
         takeOption(o, c, optarg);
     }
     for (int i = optind; i < argc; ++i) o.crystals.emplace_back(argv[i]);
-    checkWhatIsAsked(o);
-    checkOptionsApply(o);
-    o.mode = o.find || o.channels ? Mode::Finder : Mode::Plan;
+    if (o.listRadios) {
+        if (!o.notForList.empty())
+            throw UsageError{"--list-radios does not take " + o.notForList};
+        if (!o.crystals.empty()) throw UsageError{"--list-radios takes no crystals"};
+    } else {
+        checkWhatIsAsked(o);
+        checkRadioOptions(o);
+        checkOptionsApply(o);
+    }
+    if (o.header && o.format == xtal::RowFormat::Json)
+        throw UsageError{"--header does not apply to --format json"};
+    if (o.listRadios)
+        o.mode = Mode::ListRadios;
+    else if (o.orderSheet)
+        o.mode = Mode::OrderSheet;
+    else if (o.find || o.channels)
+        o.mode = Mode::Finder;
+    else
+        o.mode = radioGiven(o) ? Mode::Decode : Mode::Plan;
     return o;
 }
 
 const char* finderMode(const Options& o) {
     return o.channels ? "--channels" : "--find";
+}
+
+bool radioGiven(const Options& o) {
+    return o.radio || o.tx || o.rx;
 }
 
 void chooseSeparator(const std::optional<char32_t>& given) {

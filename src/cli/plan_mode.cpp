@@ -47,6 +47,8 @@ std::string planErrorContext(const Options& o, std::string_view crystal,
     return option.empty() ? crystalContext : option;
 }
 
+}  // namespace
+
 // The plan's list ends at its first empty line and nothing after it is read: a stream may go
 // on for ever, or wait. What follows is told in bytes where the file's size gives them.
 void warnListEnd(const std::string& path, const xtal::ListRunState& state) {
@@ -61,8 +63,6 @@ void warnListEnd(const std::string& path, const xtal::ListRunState& state) {
     putLine(std::string(kName) + ": " + shown(lineContext(path, state.emptyLineNo)) +
             ": warning: the list ends at this empty line; " + rest + "\n");
 }
-
-}  // namespace
 
 void checkPlanMultiplier(const Options& o) {
     if (o.mode != Mode::Plan || !o.multiplierGiven || readsAsNumber(o.multiplier)) return;
@@ -138,18 +138,22 @@ int planCrystals(const Options& o, PlanRows& rows) {
 
 }  // namespace
 
+bool openCrystalList(const Options& o, std::optional<xtal::CrystalListReader>& reader) {
+    if (!o.file) return true;
+    try {
+        reader.emplace(openInput<xtal::CrystalListReader>(*o.file));
+    } catch (const xtal::Error& e) {
+        reportError(*o.file, e);
+        return false;
+    }
+    return true;
+}
+
 int runPlan(const Options& o, Out& out) {
     PlanRows rows(o, out);
     // The titles wait until the list is open: a list that cannot be opened prints nothing.
     std::optional<xtal::CrystalListReader> reader;
-    if (o.file) {
-        try {
-            reader.emplace(openInput<xtal::CrystalListReader>(*o.file));
-        } catch (const xtal::Error& e) {
-            reportError(*o.file, e);
-            return 1;
-        }
-    }
+    if (!openCrystalList(o, reader)) return 1;
     rows.writer.header(out.buffer(), o.header);
     return reader ? planList(o, *reader, rows) : planCrystals(o, rows);
 }

@@ -240,7 +240,15 @@ CrystalFinder::CrystalFinder(FinderSettings settings, const std::atomic<bool>* c
     checkFinderSettings(settings_);
     settings_.multipliers = withoutRepeats(settings_.multipliers);
     settings_.ifs = withoutRepeats(settings_.ifs);
-    roles_ = finderRoles(settings_.ifs);
+    if (settings_.chains.empty()) {
+        roles_ = finderRoles(settings_.ifs);
+    } else {
+        // A radio: each chain is a role of its own with its own multiplier and offset.
+        for (const FinderChain& chain : settings_.chains) {
+            roles_.push_back({chain.transmitter ? "TX" : "RX", chain.offset, chain.transmitter,
+                              chain.multiplier});
+        }
+    }
 
     listsChannels_ = !settings_.channels.empty();
     if (!listsChannels_) {
@@ -253,7 +261,8 @@ CrystalFinder::CrystalFinder(FinderSettings settings, const std::atomic<bool>* c
     CancelCheck check(cancel, 256);
     // At most one need per channel, multiplier and role: reserved at once, a list of a
     // million channels is never copied while it grows.
-    needs_.reserve(channels_.size() * settings_.multipliers.size() * roles_.size());
+    const std::size_t perRole = settings_.chains.empty() ? settings_.multipliers.size() : 1;
+    needs_.reserve(channels_.size() * perRole * roles_.size());
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         check.tick();
         addNeeds(c);
@@ -277,9 +286,16 @@ void CrystalFinder::addNeeds(std::size_t c) {
     if (transmitterBelowZero) leftOut_.push_back({c, kTransmitterSide, {}});
     ExtendedScope scope;
     const std::size_t firstRoleLeft = leftOut_.size();
-    for (const double m : settings_.multipliers) {
-        if (!(m > 0)) continue;  // no crystal times a zero or negative multiplier is a channel
+    // A radio's chains carry their own multiplier: one pass, each role with its own.
+    const bool radio = !settings_.chains.empty();
+    static constexpr double kOwnMultiplier = 0;
+    const std::span<const double> multipliers =
+        radio ? std::span<const double>(&kOwnMultiplier, 1)
+              : std::span<const double>(settings_.multipliers);
+    for (const double listed : multipliers) {
         for (std::size_t r = 0; r < roles_.size(); ++r) {
+            const double m = radio ? roles_[r].multiplier : listed;
+            if (!(m > 0)) continue;  // no crystal times a zero or negative multiplier is a channel
             if (roles_[r].transmitter && (!ch.transmits || transmitterBelowZero)) continue;
             const double on = roles_[r].transmitter ? ch.transmit : ch.receive;
             const long double chain =
@@ -378,7 +394,9 @@ void CrystalFinder::add(std::string_view text, double crystal, std::string_view 
         const FinderRole& role = roles_[need.role];
         const double tx = storeDouble(static_cast<long double>(crystal) *
                                       static_cast<long double>(need.multiplier));
-        const double gives = role.transmitter ? tx : CalcFreq(tx, role.ifShift);
+        // A transmitter that mixes adds its offset as a receiver adds its IF.
+        const double gives =
+            role.transmitter && role.ifShift == 0 ? tx : CalcFreq(tx, role.ifShift);
         if (!std::isfinite(gives)) throw EOverflow("Floating point overflow");
         CrystalMatch m;
         m.need = *it;
@@ -578,12 +596,14 @@ std::string CrystalFinder::givesText(double crystal, const CrystalNeed& need,
                                      const TFormatSettings& fs) const {
     ExtendedScope scope;
     // As "Calculate single" with "Show all": the transmitter is rounded and stored, and the
-    // receivers are that shown value plus or minus the IF, rounded again.
+    // receivers are that shown value plus or minus the IF, rounded again. A radio's
+    // transmitter that mixes takes the same rule: N times the crystal rounded as the plan's
+    // transmitter, then its offset added as an IF is, and rounded again.
     const double tx = static_cast<double>(static_cast<long double>(crystal) *
                                           static_cast<long double>(need.multiplier));
     const double shownTx = roundedForShow(tx);
     const FinderRole& role = roles_[need.role];
-    if (role.transmitter) return FloatToStr(shownTx, fs);
+    if (role.transmitter && role.ifShift == 0) return FloatToStr(shownTx, fs);
     return FloatToStr(roundedForShow(CalcFreq(shownTx, role.ifShift)), fs);
 }
 
