@@ -1,7 +1,9 @@
 // xtalplan-cli: the crystal calculation without a window, for scripts and checks: the plan for
 // crystals or a crystal list, the crystal finder for a wanted channel or a radio's channel
-// list, a radio's channels for its crystals, and the order sheet of a channel list and a box. The command line is read into Options (options.cpp) and handed to the mode it asks
-// for (plan_mode.cpp, finder_mode.cpp); the rules live in calc/, batch/, find/ and report/.
+// list, a radio's channels for its crystals, and the order sheet of a channel list and a box.
+// The command line is read into Options (options.cpp) and handed to the mode it asks for
+// (plan_mode.cpp, finder_mode.cpp, radio_mode.cpp, order_sheet_mode.cpp); the rules live in
+// calc/, batch/, find/ and report/.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -19,29 +21,31 @@ int dispatch(int argc, char** argv, cli::Out& out) {
     using cli::Mode;
     try {
         const cli::Options o = cli::parseOptions(argc, argv);
+        if (o.mode == Mode::Help) {
+            out.put(cli::kUsage);
+            return 0;
+        }
+        if (o.mode == Mode::Version) {
+            out.put(std::string(cli::kName) + " " XTAL_VERSION "\n");
+            return 0;
+        }
+        // Every mode reads or writes numbers with the separator.
+        cli::chooseSeparator(o.separator);
         switch (o.mode) {
-            case Mode::Help:
-                out.put(cli::kUsage);
-                return 0;
-            case Mode::Version:
-                out.put(std::string(cli::kName) + " " XTAL_VERSION "\n");
-                return 0;
             case Mode::Plan:
-                cli::chooseSeparator(o.separator);
                 cli::checkPlanMultiplier(o);
                 return cli::runPlan(o, out);
             case Mode::Finder:
-                cli::chooseSeparator(o.separator);
                 return cli::runFinder(o, out);
             case Mode::Decode:
-                cli::chooseSeparator(o.separator);
                 return cli::runDecode(o, out);
             case Mode::OrderSheet:
-                cli::chooseSeparator(o.separator);
                 return cli::runOrderSheet(o, out);
             case Mode::ListRadios:
-                cli::chooseSeparator(o.separator);
                 return cli::runListRadios(o, out);
+            case Mode::Help:
+            case Mode::Version:
+                break;
         }
         return 0;
     } catch (const cli::UsageError& e) {

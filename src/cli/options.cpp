@@ -292,8 +292,7 @@ Options parseOptions(int argc, char** argv) {
     }
     for (int i = optind; i < argc; ++i) o.crystals.emplace_back(argv[i]);
     if (o.listRadios) {
-        if (!o.notForList.empty())
-            throw UsageError{"--list-radios does not take " + o.notForList};
+        if (!o.notForList.empty()) throw UsageError{"--list-radios does not take " + o.notForList};
         if (!o.crystals.empty()) throw UsageError{"--list-radios takes no crystals"};
     } else {
         checkWhatIsAsked(o);

@@ -90,8 +90,8 @@ public:
                 continue;
             }
             const std::string channelText = xtal::hertzText(channel);
-            const std::array<std::string_view, 4> cells = {crystalText, chains_[i].role,
-                                                           texts_[i], channelText};
+            const std::array<std::string_view, 4> cells = {crystalText, chains_[i].role, texts_[i],
+                                                           channelText};
             writer_.row(out_.buffer(), cells);
         }
         out_.maybeFlush();

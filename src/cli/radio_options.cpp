@@ -45,7 +45,8 @@ void checkOrderSheet(const Options& o) {
 }  // namespace
 
 void checkRadioOptions(const Options& o) {
-    if (o.radios && !o.radio) throw UsageError{"--radios applies only to --radio and --list-radios"};
+    if (o.radios && !o.radio)
+        throw UsageError{"--radios applies only to --radio and --list-radios"};
     checkRadioReplaces(o);
     checkOrderSheet(o);
 }

@@ -112,6 +112,14 @@ check decode-list-bad-line "12.125${T}TX${T}12x${T}145.5"$'\n' \
 check decode-list-missing "" "xtalplan-cli: $tmp/none.txt: The specified file was not found." 1 \
   --tx 12x --file "$tmp/none.txt"
 
+# ---- The finder with a radio's chains: the transmitter's crystal for the transmit frequency,
+# the receiver's for the receive frequency, and nothing for a chain not given.
+check find-chains "Multiplier${T}Role${T}XTAL Freq${T}Channel
+12${T}TX${T}12.083333${T}145
+12${T}RX${T}11.241667${T}145.6"$'\n' "" 0 --tx 12x --rx "12x + 10.7" --find 145.6 --shift -0.6 --header
+check find-receiver-only "Multiplier,Role,XTAL Freq,Channel"$'\r\n'"12,RX,11.241667,145.6"$'\r\n' "" 0 \
+  --rx "12x + 10.7" --find 145.6 --shift -0.6 --format csv
+
 # ---- The order sheet: a pair of one crystal serves two needs, and the first channel leaves
 # the crystal that only the third can use (one after the other, the third would go without).
 box=$data/box.txt channels=$data/channels.txt
