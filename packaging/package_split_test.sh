@@ -31,5 +31,13 @@ for named in $(sed 's/\\-/-/g' "$src/xtalplan-cli.1" | grep -o '/usr/share/[^ :]
   [[ $files_cli == *"${named#/usr}"* ]] \
     || { echo "FAIL xtalplan-cli.1 names $named, which xtalplan-cli does not install"; fail=1; }
 done
+# Every example file of the help book is installed by both packages, each in its own folder.
+for example in "$src"/../help/example-*; do
+  name=${example##*/}
+  [[ $files_cli == *"/doc/xtalplan-cli/examples/$name"* ]] \
+    || { echo "FAIL xtalplan-cli does not install the example $name"; fail=1; }
+  [[ $files_gui == *"/doc/xtalplan/examples/$name"* ]] \
+    || { echo "FAIL xtalplan does not install the example $name"; fail=1; }
+done
 ((fail)) || echo "ok   two packages, the command-line one without Qt and fonts"
 exit $fail

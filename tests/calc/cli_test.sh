@@ -63,8 +63,8 @@ check long-equals "$ROW" "" 0 --multiplier=12 --lower=430 --upper=450 36.83333
 check short-forms "$ROW" "" 0 -m 12 -l 430 -u 450 36.83333
 check short-glued "$ROW" "" 0 -m12 36.83333
 check short-show-all "12.5${T}150${T}160.7${T}139.3${T}171.4${T}128.6"$'\n' "" 0 -a 12.5
-check version "xtalplan-cli 1.0.0"$'\n' "" 0 --version
-check version-short "xtalplan-cli 1.0.0"$'\n' "" 0 -V
+check version "xtalplan-cli 1.1.0"$'\n' "" 0 --version
+check version-short "xtalplan-cli 1.1.0"$'\n' "" 0 -V
 check unknown-long "" "xtalplan-cli: unknown option '--bogus'"$'\n'"$TRY" 2 --bogus 1
 check unknown-short "" "xtalplan-cli: unknown option '-x'"$'\n'"$TRY" 2 -x 1
 check no-value-taken "" "xtalplan-cli: option '--show-all' takes no value"$'\n'"$TRY" 2 --show-all=1 1

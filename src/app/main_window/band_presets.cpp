@@ -4,9 +4,12 @@
 namespace xtal {
 
 const BandPreset* bandPresetHolding(double mhz) {
+    const BandPreset* narrowest = nullptr;
     for (const BandPreset& band : bandPresets)
-        if (band.lower < mhz && mhz < band.upper) return &band;
-    return nullptr;
+        if (band.lower < mhz && mhz < band.upper &&
+            (!narrowest || band.upper - band.lower < narrowest->upper - narrowest->lower))
+            narrowest = &band;
+    return narrowest;
 }
 
 const BandPreset* bandPresetBoundedBy(double mhz) {
@@ -16,7 +19,9 @@ const BandPreset* bandPresetBoundedBy(double mhz) {
 }
 
 std::string bandName(const BandPreset& band, const TFormatSettings& fs) {
-    return FloatToStr(band.wavelength, fs) + " " + band.unit;
+    std::string name = FloatToStr(band.wavelength, fs) + " " + band.unit;
+    if (*band.qualifier) name += std::string(" ") + band.qualifier;
+    return name;
 }
 
 std::string bandRange(const BandPreset& band, const TFormatSettings& fs) {

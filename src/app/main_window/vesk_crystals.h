@@ -54,9 +54,9 @@ public:
     // A crystal and multiplier from another window (the finder's hand-over) with the
     // frequency the crystal gives there (MHz, in the user's separator): into the fields,
     // then "Calculate single", so that its row shows. A frequency outside the band first
-    // sets the band to the preset that holds it, or "Show all" where none does. Then the
-    // window comes to the front with the row in view. Returns what it changed, in a
-    // sentence ("Band set to 144-148 MHz for 145.5 MHz."), or nothing.
+    // sets the band to the narrowest preset that holds it, or "Show all" where none does.
+    // Then the window comes to the front with the row in view. Returns what it changed, in a
+    // sentence ("Band set to 144-146 MHz for 145.5 MHz."), or nothing.
     QString takeCrystal(const QString& crystal, const QString& multiplier,
                         const QString& frequency = {});
 

@@ -471,11 +471,11 @@ private slots:
         QTest::keyClick(w.needsTable, Qt::Key_Return);
         QCOMPARE(f.Edit1->text(), QStringLiteral("16.166667"));
         QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("9"));
-        // x9 gives 145.5, outside the band 430 to 450: the band becomes 2 m's first, so the
-        // hand-over adds its row.
+        // x9 gives 145.5, outside the band 430 to 450: the band becomes 2 m's first (the
+        // narrowest preset that holds it), so the hand-over adds its row.
         QCOMPARE(f.RowCount(), 3);
         QCOMPARE(f.Edit2->text(), QStringLiteral("145.5"));
-        QCOMPARE(w.statusLabel->text(), QStringLiteral("Band set to 144-148 MHz for 145.5 MHz."));
+        QCOMPARE(w.statusLabel->text(), QStringLiteral("Band set to 144-146 MHz for 145.5 MHz."));
 
         // An error of the main window's own inputs shows in its error box.
         f.Edit3->setText(QStringLiteral("low"));
@@ -501,8 +501,8 @@ private slots:
             << "145.5"
             << "9" << false << "16.1667"
             << "144"
-            << "148" << -1 << QStringList{"16.1667", "145.5", " N/A ", " N/A ", " N/A ", " N/A "}
-            << "Band set to 144-148 MHz for 145.5 MHz.";
+            << "146" << -1 << QStringList{"16.1667", "145.5", " N/A ", " N/A ", " N/A ", " N/A "}
+            << "Band set to 144-146 MHz for 145.5 MHz.";
         QTest::newRow("6 m need") << "51"
                                   << "3" << true << "17.000000"
                                   << "50"

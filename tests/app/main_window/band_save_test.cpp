@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -193,6 +194,26 @@ private slots:
                                << "107.5"
                                << "12"
                                << "1290";
+        // The presets that share a band with one above say which they are, and take the first
+        // access key their text has free.
+        QTest::newRow("10 m FM") << 6 << "1&0 m FM (29.5-29.7 MHz)"
+                                 << "29.5"
+                                 << "29.7"
+                                 << "14.8"
+                                 << "2"
+                                 << "29.6";
+        QTest::newRow("2 m Region 1") << 7 << "2 &m Region 1 (144-146 MHz)"
+                                      << "144"
+                                      << "146"
+                                      << "16.1667"
+                                      << "9"
+                                      << "145.5";
+        QTest::newRow("70 cm Region 1") << 8 << "70 &cm Region 1 (430-440 MHz)"
+                                        << "430"
+                                        << "440"
+                                        << "36.1"
+                                        << "12"
+                                        << "433.2";
     }
     void bandPresets() {
         QFETCH(int, band);
@@ -205,8 +226,8 @@ private slots:
         TForm1& f = startForm();
         QCOMPARE(f.Edit3->text(), QStringLiteral("430"));  // the start-up band
         QCOMPARE(f.Edit4->text(), QStringLiteral("450"));
-        QCOMPARE(f.Band1->actions().size(), 6);
-        QCOMPARE(f.BandItems.size(), 6);
+        QCOMPARE(f.Band1->actions().size(), 9);
+        QCOMPARE(f.BandItems.size(), 9);
         QCOMPARE(f.BandItems[band]->text(), local(item));
 
         f.Edit1->setText(QStringLiteral("1"));
@@ -229,6 +250,67 @@ private slots:
         QTest::mouseClick(f.Button1, Qt::LeftButton);
         QCOMPARE(f.Edit2->text(), local(tx));
         QCOMPARE(f.RowCount(), 2);
+    }
+
+    // A crystal handed over for a frequency outside the band: the band becomes the narrowest
+    // preset that holds the frequency, whichever comes first in the menu; a frequency on a
+    // preset's bound and in no other preset, or in none at all, gets "Show all" and a note.
+    void handOverTakesTheNarrowestPreset_data() {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("lower");  // the band afterwards
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<int>("display");  // ComboBox2's item afterwards (-1: as it starts)
+        QTest::addColumn<QString>("note");  // what takeCrystal says, numbers with a full stop
+        const QString set = QStringLiteral("Band set to %1-%2 MHz for %3 MHz.");
+        const auto band = [&](const char* name, const char* f, const char* lower,
+                              const char* upper) {
+            QTest::newRow(name) << f << lower << upper << -1
+                                << set.arg(QLatin1String(lower), QLatin1String(upper),
+                                           QLatin1String(f));
+        };
+        band("2 m, in both regions", "145.5", "144", "146");
+        band("2 m, Region 2 only", "147", "144", "148");
+        band("Region 1's upper bound, inside Region 2's", "146", "144", "148");
+        band("10 m FM", "29.6", "29.5", "29.7");
+        band("70 cm, in both regions", "435", "430", "440");
+        band("70 cm, Region 2 only", "445", "430", "450");
+        band("Region 1's 70 cm upper bound", "440", "430", "450");
+        band("6 m, one preset", "51", "50", "54");
+        QTest::newRow("lower bound of both 2 m presets")
+            << "144"
+            << "1"
+            << "2" << 1
+            << "Display set to \"Show all\" for 144 MHz, the lower bound of 2 m (144-148 MHz): "
+               "the band test leaves out its bounds.";
+        QTest::newRow("10 m FM's upper bound")
+            << "29.7"
+            << "1"
+            << "2" << 1
+            << "Display set to \"Show all\" for 29.7 MHz, the upper bound of 10 m FM "
+               "(29.5-29.7 MHz): the band test leaves out its bounds.";
+        QTest::newRow("10 m below its FM segment")
+            << "28.5"
+            << "1"
+            << "2" << 1
+            << "Display set to \"Show all\" for 28.5 MHz, which lies in no band of the Band "
+               "menu.";
+    }
+    void handOverTakesTheNarrowestPreset() {
+        QFETCH(QString, frequency);
+        QFETCH(QString, lower);
+        QFETCH(QString, upper);
+        QFETCH(int, display);
+        QFETCH(QString, note);
+        TForm1& f = startForm();
+        f.Edit3->setText(QStringLiteral("1"));  // a band that holds none of the frequencies
+        f.Edit4->setText(QStringLiteral("2"));
+        // Only the number texts take the user's separator, not the sentence's full stop.
+        note.replace(QRegularExpression(QStringLiteral("(\\d)\\.(\\d)")),
+                     QStringLiteral("\\1") + local(QStringLiteral(".")) + QStringLiteral("\\2"));
+        QCOMPARE(f.takeCrystal(QStringLiteral("12"), QStringLiteral("3"), local(frequency)), note);
+        QCOMPARE(f.Edit3->text(), local(lower));
+        QCOMPARE(f.Edit4->text(), local(upper));
+        QCOMPARE(f.ComboBox2->currentIndex(), display);
     }
 
     // The rows of two runs (one in "Show useful" on 430-450, one in "Show all" on 2 m), saved
