@@ -5,6 +5,7 @@
 #include <lemon/preflow.h>
 #include <lemon/smart_graph.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -30,6 +31,56 @@ BoxCount boxCount(std::string_view label) {
     while (rest < label.size() && blank(label[rest])) ++rest;
     return {n, label.substr(rest)};
 }
+
+namespace {
+
+// The edges that can matter. Needs and crystals fall into groups joined by edges; a need of a
+// group of k needs takes, in every best assignment, one of its cheapest edges whose crystals
+// hold k or more (the others of its group fill at most k - 1 of those, so a cheaper one, or
+// one as cheap to a lower crystal, would be free). Cheapest by cost, then by the crystal's
+// index, a pair repeated counting once; crystals that hold none are left out. A box of a
+// million lines gives each need hundreds of edges, but a group is a few neighbouring channels.
+std::vector<std::size_t> usefulEdges(std::size_t needs, std::span<const uint32_t> capacity,
+                                     std::span<const AssignmentEdge> edges,
+                                     const std::vector<int64_t>& units) {
+    std::vector<std::size_t> parent(needs + capacity.size());
+    for (std::size_t v = 0; v < parent.size(); ++v) parent[v] = v;
+    auto root = [&](std::size_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    std::vector<std::vector<std::size_t>> of(needs);
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        if (capacity[edges[e].crystal] == 0) continue;
+        of[edges[e].need].push_back(e);
+        parent[root(edges[e].need)] = root(needs + edges[e].crystal);
+    }
+    std::vector<std::size_t> needsIn(parent.size(), 0);
+    for (std::size_t i = 0; i < needs; ++i) ++needsIn[root(i)];
+    std::vector<std::size_t> lastNeed(capacity.size(), SIZE_MAX);
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < needs; ++i) {
+        std::sort(of[i].begin(), of[i].end(), [&](std::size_t a, std::size_t b) {
+            if (units[a] != units[b]) return units[a] < units[b];
+            if (edges[a].crystal != edges[b].crystal) return edges[a].crystal < edges[b].crystal;
+            return a < b;
+        });
+        const std::size_t want = needsIn[root(i)];
+        std::size_t room = 0;
+        for (const std::size_t e : of[i]) {
+            if (room >= want) break;
+            const std::size_t c = edges[e].crystal;
+            if (lastNeed[c] == i) continue;
+            lastNeed[c] = i;
+            kept.push_back(e);
+            room += capacity[c];
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+}  // namespace
 
 // The assignment is a flow: source -> need (capacity 1), need -> crystal (capacity 1, cost the
 // pull in units of 0.0001 ppm), crystal -> sink (capacity: how many the box holds).
@@ -77,13 +128,20 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         static_cast<Cost>(nodeCount) > std::numeric_limits<Cost>::max() / 4 / largest)
         throw Error("The order sheet has too many needs and crystals to assign");
 
+    const std::vector<std::size_t> useful = usefulEdges(needs, capacity, edges, units);
+
     Graph g;
     g.reserveNode(static_cast<int>(nodeCount));
     g.reserveArc(static_cast<int>(arcCount));
     const Graph::Node source = g.addNode(), sink = g.addNode();
     std::vector<Graph::Node> needNode(needs), crystalNode(capacity.size());
     for (auto& n : needNode) n = g.addNode();
-    for (auto& n : crystalNode) n = g.addNode();
+    // Only the crystals of the useful edges take part, in their order.
+    std::vector<char> takesPart(capacity.size(), 0);
+    for (const std::size_t e : useful) takesPart[edges[e].crystal] = 1;
+    for (std::size_t c = 0; c < capacity.size(); ++c) {
+        if (takesPart[c]) crystalNode[c] = g.addNode();
+    }
     Graph::ArcMap<Flow> cap(g);
     Graph::ArcMap<Cost> cost(g, 0);
     std::vector<Graph::Arc> sourceArc(needs), edgeArc(edges.size());
@@ -91,12 +149,13 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         sourceArc[i] = g.addArc(source, needNode[i]);
         cap[sourceArc[i]] = 1;
     }
-    for (std::size_t e = 0; e < edges.size(); ++e) {
+    for (const std::size_t e : useful) {
         edgeArc[e] = g.addArc(needNode[edges[e].need], crystalNode[edges[e].crystal]);
         cap[edgeArc[e]] = 1;
         cost[edgeArc[e]] = units[e];
     }
     for (std::size_t c = 0; c < capacity.size(); ++c) {
+        if (!takesPart[c]) continue;
         const Graph::Arc a = g.addArc(crystalNode[c], sink);
         // No crystal serves more needs than there are.
         cap[a] = static_cast<Flow>(std::min<std::size_t>(capacity[c], needs));
@@ -155,7 +214,7 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
     }
     // The crystal a need takes now, and the crystal of each of its arcs.
     std::vector<std::vector<std::size_t>> edgesOf(needs);
-    for (std::size_t e = 0; e < edges.size(); ++e) edgesOf[edges[e].need].push_back(e);
+    for (const std::size_t e : useful) edgesOf[edges[e].need].push_back(e);
     auto current = [&](std::size_t i) -> std::size_t {
         for (const std::size_t e : edgesOf[i]) {
             if (flow[static_cast<std::size_t>(g.id(edgeArc[e]))]) return edges[e].crystal;
@@ -232,7 +291,7 @@ std::vector<std::optional<std::size_t>> minCostAssignment(std::size_t needs,
         }
         held[static_cast<std::size_t>(needId)] = 1;
     }
-    for (std::size_t e = 0; e < edges.size(); ++e) {
+    for (const std::size_t e : useful) {
         if (flow[static_cast<std::size_t>(g.id(edgeArc[e]))]) out[edges[e].need] = edges[e].crystal;
     }
     return out;
