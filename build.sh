@@ -65,6 +65,8 @@ configure_build() { # dir, extra cmake args...
   local gen=()
   # The generator can only be chosen for a new folder.
   [[ ! -f $dir/CMakeCache.txt ]] && command -v ninja >/dev/null && gen=(-G Ninja)
+  # A developer's ccache, where there is one, spares rebuilding what a clone already built.
+  command -v ccache >/dev/null && gen+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S "$root" -B "$dir" "${gen[@]}" "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
