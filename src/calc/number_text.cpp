@@ -6,8 +6,10 @@
 // them to 15. Both differ from strtod/printf in the last digit on some inputs.
 #include "number_text.h"
 
+#ifndef _WIN32
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 #include <clocale>
 #include <cmath>
@@ -34,6 +36,7 @@ void TFormatSettings::setDecimalSeparator(char32_t c) {
     sepLen = static_cast<unsigned char>(encodeUtf8(c, sepUtf8));
 }
 
+#ifndef _WIN32  // Windows: locale_windows.cpp
 char32_t localeDecimalSeparator() {
     // newlocale("") follows LC_ALL, then LC_NUMERIC, then LANG, as the C library defines.
     locale_t loc = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
@@ -62,6 +65,7 @@ std::string localeNumericName() {
     }
     return "C";
 }
+#endif
 
 const char* decimalSeparatorFault(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return "a control character";

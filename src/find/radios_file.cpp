@@ -2,10 +2,6 @@
 // the keys keep their order and the comments their places.
 #include "radios_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -17,6 +13,7 @@
 
 #include <toml++/toml.h>
 
+#include "platform_io.h"
 #include "utf8.h"
 
 namespace xtal {
@@ -393,7 +390,7 @@ RadiosFile readRadiosFile(const std::string& path) {
     // Non-blocking, so that a FIFO put where the file should be cannot stall the program.
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = io::openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT) return {};
@@ -403,8 +400,8 @@ RadiosFile readRadiosFile(const std::string& path) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
+    io::FileStat st {};
+    if (io::statDescriptor(fd, &st) != 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw fail("is a folder, not a radios file");
     if (!S_ISREG(st.st_mode)) throw fail("is not a regular file");
     const auto tooLarge = [&] {

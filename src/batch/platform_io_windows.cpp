@@ -1,0 +1,43 @@
+// Windows: files opened and looked at by their UTF-16 names, in binary mode.
+#include "platform_io.h"
+
+#include <windows.h>
+
+#include <cerrno>
+
+namespace xtal::io {
+
+namespace {
+
+// The UTF-16 form of a UTF-8 name; false (errno ENOENT) for bytes that are no UTF-8, which
+// no file can be named by.
+bool wide(const std::string& path, std::wstring& out) {
+    out.clear();
+    if (path.empty()) return true;
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                      static_cast<int>(path.size()), nullptr, 0);
+    if (n <= 0) {
+        errno = ENOENT;
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(n));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                        out.data(), n);
+    return true;
+}
+
+}  // namespace
+
+int openFile(const std::string& path, int flags) {
+    std::wstring w;
+    if (!wide(path, w)) return -1;
+    return ::_wopen(w.c_str(), flags | _O_BINARY);
+}
+
+int statPath(const std::string& path, FileStat* st) {
+    std::wstring w;
+    if (!wide(path, w)) return -1;
+    return ::_wstat64(w.c_str(), st);
+}
+
+}  // namespace xtal::io
