@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream groff-base
   python3
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 install_missing() {
@@ -73,6 +74,84 @@ run_tests() { # dir
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
 }
 
+# xtalplan-cli for 64-bit Windows: cross-built with mingw-w64 into build-win64, its command-line
+# tests run under Wine (the same expected outputs as the Linux build's), the docs' examples
+# compared byte for byte with the Linux build in build/, the decimal separator read from the
+# Windows regional settings, and the zip that is the Windows artefact, unpacked and run.
+windows_cli_tests() {
+  local dir=$root/build-win64 wine=/usr/lib/wine/wine64 fail=0
+  configure_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DXTAL_CORE_ONLY=ON -DXTAL_TESTS=OFF -DXTAL_BENCH=OFF -DXTAL_WERROR=ON
+  local exe=$dir/src/cli/xtalplan-cli.exe
+  # A prefix of its own in the build folder; no display (console programs need none), no
+  # debug chatter on standard error (the tests compare it), and no offer to download Mono or
+  # Gecko (CI has no network, and the program needs neither).
+  (
+    unset DISPLAY WAYLAND_DISPLAY
+    export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINE=$wine
+    export XTAL_CLI_WINDOWS=1
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+      "$wine" wineboot --init >/dev/null 2>&1
+      /usr/lib/wine/wineserver -w
+    fi
+    # One server for the whole run, rather than one started for each of several hundred runs.
+    /usr/lib/wine/wineserver -p
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+    # The test scripts run the program they are given; this one runs the .exe under Wine.
+    printf '#!/bin/sh\nexec %q %q "$@"\n' "$wine" "$exe" >"$dir/xtalplan-cli"
+    chmod +x "$dir/xtalplan-cli"
+    local cli=$dir/xtalplan-cli status=0
+    logged() { # name, command...: its output kept in build-win64/NAME.log, shown on failure
+      local log=$dir/$1.log; shift
+      "$@" >"$log" 2>&1 && return 0
+      echo "build.sh: Windows build under Wine: $(basename "$log" .log) failed ($log):" >&2
+      grep -A3 '^FAIL' "$log" | head -40 >&2 || true
+      status=1
+    }
+    logged cli_test "$root/tests/calc/cli_test.sh" "$cli"
+    logged cli_golden "$root/tests/calc/cli_golden.sh" "$cli"
+    logged finder_cli "$root/tests/find/finder_cli_test.sh" "$cli"
+    logged locale "$root/tests/calc/cli_windows_locale_test.sh" "$cli"
+    logged docs_examples python3 "$root/tests/find/docs_examples_test.py" "$cli" "$root" \
+      "$root/build/src/cli/xtalplan-cli"
+    logged zip windows_zip "$dir"
+    exit $status
+  ) || fail=1
+  ((fail == 0)) && echo "build.sh: xtalplan-cli.exe passed its tests under Wine"
+  return $fail
+}
+
+# build-win64/xtalplan-cli-VERSION-windows-x86_64.zip: the .exe, its manual page as text and
+# the examples it reads; then the zip is unpacked and the .exe run on an example, which must
+# print what the Linux build prints. (Called with Wine set up by windows_cli_tests.)
+windows_zip() { # dir
+  local dir=$1 version name stage
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  name=xtalplan-cli-$version-windows-x86_64
+  stage=$dir/zip/$name
+  rm -rf "$dir/zip" "$dir/$name.zip"
+  mkdir -p "$stage/examples"
+  cp "$dir/src/cli/xtalplan-cli.exe" "$stage/"
+  # CR LF, for any Windows editor; the CHIRP example stays out, since this build reads no CSV.
+  groff -man -Tutf8 -P-cbou "$root/packaging/xtalplan-cli.1" | sed 's/$/\r/' >"$stage/xtalplan-cli.txt"
+  cp "$root/help/example-crystals.txt" "$root/help/example-box.txt" "$stage/examples/"
+  (cd "$dir/zip" && python3 -m zipfile -c "$dir/$name.zip" "$name")
+  echo "build.sh: wrote $dir/$name.zip"
+
+  local check=$dir/zip-check
+  rm -rf "$check" && mkdir -p "$check"
+  python3 -m zipfile -e "$dir/$name.zip" "$check"
+  local got want
+  got=$(cd "$check/$name" && "$WINE" ./xtalplan-cli.exe -a --file examples/example-crystals.txt 2>&1; echo "rc=$?")
+  want=$(cd "$check/$name" && "$root/build/src/cli/xtalplan-cli" -a --file examples/example-crystals.txt 2>&1; echo "rc=$?")
+  if [[ $got == "$want" && $want == *$'\t'* ]]; then
+    echo "ok   the unpacked zip's xtalplan-cli.exe on examples/example-crystals.txt"
+  else
+    echo "FAIL the unpacked zip's xtalplan-cli.exe: got $(printf %q "$got"), the Linux build: $(printf %q "$want")"
+    return 1
+  fi
+}
+
 case ${1:-} in
   run)
     install_missing
@@ -88,6 +167,7 @@ case ${1:-} in
     install_missing
     configure_build build -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON
     run_tests build
+    windows_cli_tests
     if [[ ${CI:-} == true || ${XTAL_FULL:-} == 1 ]]; then
       # The whole suite again under AddressSanitizer and UBSan.
       configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DXTAL_WERROR=ON -DXTAL_SANITIZE=ON -DXTAL_BENCH=OFF
