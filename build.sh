@@ -141,9 +141,12 @@ windows_zip() { # dir
   local check=$dir/zip-check
   rm -rf "$check" && mkdir -p "$check"
   python3 -m zipfile -e "$dir/$name.zip" "$check"
+  # Each stream on its own: how two streams interleave through a pipe is the system's affair.
   local got want
-  got=$(cd "$check/$name" && "$WINE" ./xtalplan-cli.exe -a --file examples/example-crystals.txt 2>&1; echo "rc=$?")
-  want=$(cd "$check/$name" && "$root/build/src/cli/xtalplan-cli" -a --file examples/example-crystals.txt 2>&1; echo "rc=$?")
+  got=$(cd "$check/$name" && "$WINE" ./xtalplan-cli.exe -a --file examples/example-crystals.txt \
+    2>"$check/err"; echo "rc=$?"; cat "$check/err")
+  want=$(cd "$check/$name" && "$root/build/src/cli/xtalplan-cli" -a --file examples/example-crystals.txt \
+    2>"$check/err"; echo "rc=$?"; cat "$check/err")
   if [[ $got == "$want" && $want == *$'\t'* ]]; then
     echo "ok   the unpacked zip's xtalplan-cli.exe on examples/example-crystals.txt"
   else
