@@ -75,50 +75,24 @@ run_tests() { # dir
 }
 
 # xtalplan-cli for 64-bit Windows: cross-built with mingw-w64 into build-win64, its command-line
-# tests run under Wine (the same expected outputs as the Linux build's), the docs' examples
-# compared byte for byte with the Linux build in build/, the decimal separator read from the
-# Windows regional settings, and the zip that is the Windows artefact, unpacked and run.
+# tests run under Wine by that folder's ctest (tests/windows: the same expected outputs as the
+# Linux build's, the decimal separator from the Windows regional settings, the docs' examples
+# byte for byte against the Linux build in build/), then the zip that is the Windows artefact,
+# unpacked and run.
 windows_cli_tests() {
-  local dir=$root/build-win64 wine=/usr/lib/wine/wine64 fail=0
+  local dir=$root/build-win64
   configure_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DXTAL_CORE_ONLY=ON -DXTAL_TESTS=OFF -DXTAL_BENCH=OFF -DXTAL_WERROR=ON
-  local exe=$dir/src/cli/xtalplan-cli.exe
-  # A prefix of its own in the build folder; no display (console programs need none), no
-  # debug chatter on standard error (the tests compare it), and no offer to download Mono or
-  # Gecko (CI has no network, and the program needs neither).
+    -DCMAKE_BUILD_TYPE=Release -DXTAL_CORE_ONLY=ON -DXTAL_TESTS=OFF -DXTAL_BENCH=OFF -DXTAL_WERROR=ON \
+    -DXTAL_REFERENCE_CLI="$root/build/src/cli/xtalplan-cli"
+  (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)")
+  # Wine as the tests have it: its own prefix, no display, no debug chatter, no downloads.
   (
     unset DISPLAY WAYLAND_DISPLAY
-    export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINE=$wine
-    export XTAL_CLI_WINDOWS=1
-    if [[ ! -f $WINEPREFIX/system.reg ]]; then
-      "$wine" wineboot --init >/dev/null 2>&1
-      /usr/lib/wine/wineserver -w
-    fi
-    # One server for the whole run, rather than one started for each of several hundred runs.
-    /usr/lib/wine/wineserver -p
-    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
-    # The test scripts run the program they are given; this one runs the .exe under Wine.
-    printf '#!/bin/sh\nexec %q %q "$@"\n' "$wine" "$exe" >"$dir/xtalplan-cli"
-    chmod +x "$dir/xtalplan-cli"
-    local cli=$dir/xtalplan-cli status=0
-    logged() { # name, command...: its output kept in build-win64/NAME.log, shown on failure
-      local log=$dir/$1.log; shift
-      "$@" >"$log" 2>&1 && return 0
-      echo "build.sh: Windows build under Wine: $(basename "$log" .log) failed ($log):" >&2
-      grep -A3 '^FAIL' "$log" | head -40 >&2 || true
-      status=1
-    }
-    logged cli_test "$root/tests/calc/cli_test.sh" "$cli"
-    logged cli_golden "$root/tests/calc/cli_golden.sh" "$cli"
-    logged finder_cli "$root/tests/find/finder_cli_test.sh" "$cli"
-    logged locale "$root/tests/calc/cli_windows_locale_test.sh" "$cli"
-    logged docs_examples python3 "$root/tests/find/docs_examples_test.py" "$cli" "$root" \
-      "$root/build/src/cli/xtalplan-cli"
-    logged zip windows_zip "$dir"
-    exit $status
-  ) || fail=1
-  ((fail == 0)) && echo "build.sh: xtalplan-cli.exe passed its tests under Wine"
-  return $fail
+    export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+    export WINE=/usr/lib/wine/wine64
+    windows_zip "$dir"
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+  )
 }
 
 # build-win64/xtalplan-cli-VERSION-windows-x86_64.zip: the .exe, its manual page as text and
@@ -131,7 +105,8 @@ windows_zip() { # dir
   stage=$dir/zip/$name
   rm -rf "$dir/zip" "$dir/$name.zip"
   mkdir -p "$stage/examples"
-  cp "$dir/src/cli/xtalplan-cli.exe" "$stage/"
+  # Without its symbols: a third of the size.
+  x86_64-w64-mingw32-strip -o "$stage/xtalplan-cli.exe" "$dir/src/cli/xtalplan-cli.exe"
   # CR LF, for any Windows editor; the CHIRP example stays out, since this build reads no CSV.
   groff -man -Tutf8 -P-cbou "$root/packaging/xtalplan-cli.1" | sed 's/$/\r/' >"$stage/xtalplan-cli.txt"
   cp "$root/help/example-crystals.txt" "$root/help/example-box.txt" "$stage/examples/"

@@ -20,5 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One .exe that needs no DLL beside it: the C++ runtime, libgcc and winpthreads linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests of the built program run it under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# Tests of the built program run it under Wine (Debian's wine64 puts it outside PATH).
+find_program(XTAL_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(XTAL_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${XTAL_WINE64})
+endif()
