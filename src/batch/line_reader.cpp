@@ -65,7 +65,7 @@ bool parentFolderExists(const std::string& path) {
     } else {
         parent = path.substr(0, slash);
     }
-    io::FileStat st {};
+    io::FileStat st{};
     return io::statPath(parent, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -166,7 +166,7 @@ LineReader::LineReader(const std::string& path, const LinePolicy& policy)
 
     // Look before opening: opening a device can have effects of its own (a tape rewinds,
     // a watchdog starts), and a FIFO without a writer would block an ordinary open.
-    io::FileStat st {};
+    io::FileStat st{};
     if (io::statPath(path, &st) == 0) checkFileKind(policy, st.st_mode);
 
     // Read-only. Windows would also deny writers while the list is open; Linux has no
@@ -210,7 +210,7 @@ LineReader LineReader::fromDescriptor(int fd, const std::string& name, const Lin
 LineReader LineReader::openStream(const std::string& path, const LinePolicy& policy) {
     // No O_NONBLOCK: a FIFO opened without its writer would read as empty at once.
     FdGuard guard(openRetrying(path, O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    io::FileStat st {};
+    io::FileStat st{};
     if (io::statDescriptor(guard.get(), &st) != 0) throw fileError(errno, path);
     if (S_ISDIR(st.st_mode)) throw ioError(EISDIR);
     // A terminal is typed into; another device (/dev/zero) holds lines only by the policy.
@@ -355,7 +355,7 @@ std::optional<uint64_t> LineReader::bytesAfterEnd() const {
     if (!block_) return buffered;                // bytes in memory
     if (fd_ < 0) return std::nullopt;            // closed
     if (!stream_) return remaining_ + buffered;  // the size at opening, less what was read
-    io::FileStat st {};
+    io::FileStat st{};
     if (io::statDescriptor(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (at < 0) return std::nullopt;

@@ -35,7 +35,9 @@ inline constexpr const char* kSeparators = "/\\";
 #else
 inline constexpr const char* kSeparators = "/";
 #endif
-inline bool isSeparator(char c) { return std::string_view(kSeparators).find(c) != std::string_view::npos; }
+inline bool isSeparator(char c) {
+    return std::string_view(kSeparators).find(c) != std::string_view::npos;
+}
 
 #ifdef _WIN32
 // 64-bit sizes: the plain stat of the Windows C library holds a file's size in 32 bits.
@@ -45,16 +47,28 @@ using FileStat = struct _stat64;
 // them in the ANSI code page and miss any name outside it). Files open in binary mode, so
 // that the reader sees CR LF and Ctrl-Z as they stand.
 int openFile(const std::string& path, int flags);
+// A UTF-16 text of Windows (an argument, a variable of the environment) as UTF-8.
+std::string utf8FromWide(const wchar_t* text);
 int statPath(const std::string& path, FileStat* st);
-inline int statDescriptor(int fd, FileStat* st) { return ::_fstat64(fd, st); }
+inline int statDescriptor(int fd, FileStat* st) {
+    return ::_fstat64(fd, st);
+}
 // Nothing opens non-blocking on Windows.
-inline int blockOnReads(int) { return 0; }
+inline int blockOnReads(int) {
+    return 0;
+}
 #else
 using FileStat = struct stat;
 
-inline int openFile(const std::string& path, int flags) { return ::open(path.c_str(), flags); }
-inline int statPath(const std::string& path, FileStat* st) { return ::stat(path.c_str(), st); }
-inline int statDescriptor(int fd, FileStat* st) { return ::fstat(fd, st); }
+inline int openFile(const std::string& path, int flags) {
+    return ::open(path.c_str(), flags);
+}
+inline int statPath(const std::string& path, FileStat* st) {
+    return ::stat(path.c_str(), st);
+}
+inline int statDescriptor(int fd, FileStat* st) {
+    return ::fstat(fd, st);
+}
 // Reads on `fd` wait again (O_NONBLOCK cleared); -1 with errno when that fails.
 inline int blockOnReads(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);

@@ -1,9 +1,9 @@
 // Windows: files opened and looked at by their UTF-16 names, in binary mode.
-#include "platform_io.h"
-
 #include <windows.h>
 
 #include <cerrno>
+
+#include "platform_io.h"
 
 namespace xtal::io {
 
@@ -27,6 +27,15 @@ bool wide(const std::string& path, std::wstring& out) {
 }
 
 }  // namespace
+
+std::string utf8FromWide(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.pop_back();  // the terminating zero
+    return out;
+}
 
 int openFile(const std::string& path, int flags) {
     std::wstring w;

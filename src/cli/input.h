@@ -13,7 +13,7 @@ namespace cli {
 template <class Reader>
 Reader openInput(const std::string& path) {
     if (path == "-") return Reader::fromDescriptor(0, path);
-    xtal::io::FileStat st {};
+    xtal::io::FileStat st{};
     if (xtal::io::statPath(path, &st) == 0 &&
         (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)))
         return Reader::openStream(path);

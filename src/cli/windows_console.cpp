@@ -12,20 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform_io.h"
+
 namespace cli {
-
-namespace {
-
-std::string utf8(const wchar_t* w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back();  // the terminating zero
-    return out;
-}
-
-}  // namespace
 
 void startWindowsConsole(int& argc, char**& argv) {
     // Rows leave as they are made: "\n" as on every other system (CSV's own CR LF stays CR
@@ -42,7 +31,7 @@ void startWindowsConsole(int& argc, char**& argv) {
     static std::vector<std::string> args;
     static std::vector<char*> pointers;
     args.clear();
-    for (int i = 0; i < n; ++i) args.push_back(utf8(wide[i]));
+    for (int i = 0; i < n; ++i) args.push_back(xtal::io::utf8FromWide(wide[i]));
     LocalFree(wide);
     pointers.clear();
     for (std::string& a : args) pointers.push_back(a.data());

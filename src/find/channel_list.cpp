@@ -368,8 +368,9 @@ bool isChirpHeader(std::string_view line) {
 // still recognised by its header, so that it is refused with the reason rather than read as
 // plain lines that are no channels.
 [[noreturn]] void readChirp(TextLines&, std::string_view, std::vector<FinderChannel>&) {
-    badLine(1, "this build of xtalplan-cli reads no CHIRP CSV; give the channels as a plain "
-               "list (FREQ [SHIFT] [NAME], one a line)");
+    badLine(1,
+            "this build of xtalplan-cli reads no CHIRP CSV; give the channels as a plain "
+            "list (FREQ [SHIFT] [NAME], one a line)");
 }
 
 }  // namespace

@@ -337,6 +337,7 @@ RadiosFileError::RadiosFileError(std::string path_, int64_t line_, std::string k
       key(std::move(key_)),
       reason(std::move(reason_)) {}
 
+#ifndef _WIN32  // Windows: radios_path_windows.cpp
 std::string defaultRadiosPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') return std::string(config) + "/xtalplan/radios.toml";
@@ -345,6 +346,7 @@ std::string defaultRadiosPath() {
         return std::string(home) + "/.config/xtalplan/radios.toml";
     return {};
 }
+#endif
 
 RadiosFile parseRadiosFile(std::string_view text, const std::string& path) {
     toml::table root;
@@ -400,7 +402,7 @@ RadiosFile readRadiosFile(const std::string& path) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    io::FileStat st {};
+    io::FileStat st{};
     if (io::statDescriptor(fd, &st) != 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw fail("is a folder, not a radios file");
     if (!S_ISREG(st.st_mode)) throw fail("is not a regular file");
