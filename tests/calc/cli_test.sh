@@ -52,6 +52,22 @@ check file-empty-line-pipe "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "
 printf '36.83333\n12.5\n37.2\nx\n38\n' > "$tmp/bad.txt"
 check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
 check file-missing "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --file "$tmp/missing.txt"
+# Names outside ASCII (and outside any one ANSI code page), and on Windows the same files by
+# their drive and backslashes; the name is told back as it was given.
+mkdir "$tmp/Quarze ä€Ω"
+printf '36.83333\n37.2\n' > "$tmp/Quarze ä€Ω/Liste ñ.txt"
+ROWS2="36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n'
+names=("$tmp/Quarze ä€Ω/Liste ñ.txt")
+on_windows && names+=("Z:${tmp//\//\\}\\Quarze ä€Ω\\Liste ñ.txt")
+for name in "${names[@]}"; do
+  check "file-unicode-name $name" "$ROWS2" "" 0 --file "$name"
+  check "file-unicode-name-missing $name" "" "xtalplan-cli: ${name%.txt}x.txt: The specified file was not found." 1 --file "${name%.txt}x.txt"
+done
+# A folder that is not there, named with backslashes: the name is wrong, not the file missing.
+if on_windows; then
+  nope="Z:${tmp//\//\\}\\nope\\l.txt"
+  check file-no-folder-backslash "" "xtalplan-cli: $nope: Invalid file name - $nope." 1 --file "$nope"
+fi
 # A list that cannot be opened prints nothing, not even the titles that would stand above it.
 check file-missing-csv "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --format csv --file "$tmp/missing.txt"
 check file-missing-header "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --header --file "$tmp/missing.txt"
