@@ -1,14 +1,18 @@
 // Scoped x87 control word: extended precision, round to nearest, whatever the caller set.
+// (Nothing to do for the software format.)
 #pragma once
+
+#include "extended.h"
 
 namespace xtal {
 
 // The number rules are defined on the x87 80-bit format with round-to-nearest-even.
 // A caller (or a library it loaded) may have changed the precision or rounding control;
-// this guard sets both for its scope and restores the caller's word afterwards.
+// this guard sets both for its scope and restores the caller's word afterwards. The software
+// format (xtal::SoftExtended) has no mode to set: there the guard does nothing.
 class ExtendedScope {
 public:
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef XTAL_X87_EXTENDED
     ExtendedScope() {
         __asm__ volatile("fnstcw %0" : "=m"(saved_) : : "memory");
         // Precision control 11 (64-bit significand), rounding control 00 (nearest).
@@ -26,7 +30,7 @@ private:
     unsigned short saved_ = 0;
     bool changed_ = false;
 #else
-#error "xtalplan's number rules need the x87 extended format (x86 or x86-64)"
+    ExtendedScope() {}  // not = default: a const guard needs a user-provided constructor
 #endif
 public:
     ExtendedScope(const ExtendedScope&) = delete;
