@@ -200,13 +200,6 @@ using std::isinf;
 using std::isnan;
 using std::nearbyint;
 using std::signbit;
-
-inline ExtendedBits extendedBits(long double x) {
-    ExtendedBits b;
-    std::memcpy(&b.significand, &x, 8);
-    std::memcpy(&b.signExp, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-    return b;
-}
 #else
 using Extended = SoftExtended;
 #endif
@@ -214,5 +207,13 @@ using Extended = SoftExtended;
 inline ExtendedBits extendedBits(SoftExtended x) {
     return x.bits();
 }
+#ifdef XTAL_HAVE_X87
+inline ExtendedBits extendedBits(long double x) {
+    ExtendedBits b;
+    std::memcpy(&b.significand, &x, 8);
+    std::memcpy(&b.signExp, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+    return b;
+}
+#endif
 
 }  // namespace xtal
