@@ -13,14 +13,7 @@ for b in "$hw" "$sw"; do cmake --build "$b" --target bench_numbers xtalplan-cli 
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 python3 bench/gen_list.py "$lines" > "$tmp/list.txt"
 
-best() { # best wall time of 3 runs of the command, in seconds
-  local best=999999 t
-  for _ in 1 2 3; do
-    local s e; s=$(date +%s.%N); "$@" > /dev/null; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc -l); (( $(echo "$t < $best" | bc -l) )) && best=$t
-  done
-  printf '%.3f' "$best"
-}
+. bench/best_of_3.sh
 ns() { # the best real time of 3 repetitions of one benchmark, in ns
   "$1/bench/bench_numbers" --benchmark_filter="^$2\$" --benchmark_repetitions=3 \
     --benchmark_format=csv 2>/dev/null |
