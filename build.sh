@@ -130,6 +130,14 @@ windows_zip() { # dir
   fi
 }
 
+# The core's whole suite again on the software extended format (what arm64 and other
+# processors without an x87 unit run), core only: the same expected values on both paths.
+soft_core_tests() {
+  configure_build build-soft -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON \
+    -DXTAL_SOFT_EXTENDED=ON -DXTAL_CORE_ONLY=ON -DXTAL_BENCH=OFF
+  (cd build-soft && ctest --output-on-failure --parallel "$(nproc)" -L core)
+}
+
 case ${1:-} in
   run)
     install_missing
@@ -146,6 +154,7 @@ case ${1:-} in
     configure_build build -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON
     run_tests build
     windows_cli_tests
+    soft_core_tests
     if [[ ${CI:-} == true || ${XTAL_FULL:-} == 1 ]]; then
       # The whole suite again under AddressSanitizer and UBSan.
       configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DXTAL_WERROR=ON -DXTAL_SANITIZE=ON -DXTAL_BENCH=OFF
