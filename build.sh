@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream groff-base
   python3
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 install_missing() {
@@ -75,6 +76,70 @@ run_tests() { # dir
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
 }
 
+# xtalplan-cli for 64-bit Windows: cross-built with mingw-w64 into build-win64, its command-line
+# tests run under Wine by that folder's ctest (tests/windows: the same expected outputs as the
+# Linux build's, the decimal separator from the Windows regional settings, the docs' examples
+# byte for byte against the Linux build in build/), then the zip that is the Windows artefact,
+# unpacked and run.
+windows_cli_tests() {
+  local dir=$root/build-win64
+  configure_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DXTAL_CORE_ONLY=ON -DXTAL_TESTS=OFF -DXTAL_BENCH=OFF -DXTAL_WERROR=ON \
+    -DXTAL_REFERENCE_CLI="$root/build/src/cli/xtalplan-cli"
+  (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)")
+  # Wine as the tests have it: its own prefix, no display, no debug chatter, no downloads.
+  (
+    unset DISPLAY WAYLAND_DISPLAY
+    export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+    export WINE=/usr/lib/wine/wine64
+    windows_zip "$dir"
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+  )
+}
+
+# build-win64/xtalplan-cli-VERSION-windows-x86_64.zip: the .exe, its manual page as text and
+# the examples it reads; then the zip is unpacked and the .exe run on an example, which must
+# print what the Linux build prints. (Called with Wine set up by windows_cli_tests.)
+windows_zip() { # dir
+  local dir=$1 version name stage
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  name=xtalplan-cli-$version-windows-x86_64
+  stage=$dir/zip/$name
+  rm -rf "$dir/zip" "$dir/$name.zip"
+  mkdir -p "$stage/examples"
+  # Without its symbols: a third of the size.
+  x86_64-w64-mingw32-strip -o "$stage/xtalplan-cli.exe" "$dir/src/cli/xtalplan-cli.exe"
+  # CR LF, for any Windows editor; the CHIRP example stays out, since this build reads no CSV.
+  groff -man -Tutf8 -P-cbou "$root/packaging/xtalplan-cli.1" | sed 's/$/\r/' >"$stage/xtalplan-cli.txt"
+  cp "$root/help/example-crystals.txt" "$root/help/example-box.txt" "$stage/examples/"
+  (cd "$dir/zip" && python3 -m zipfile -c "$dir/$name.zip" "$name")
+  echo "build.sh: wrote $dir/$name.zip"
+
+  local check=$dir/zip-check
+  rm -rf "$check" && mkdir -p "$check"
+  python3 -m zipfile -e "$dir/$name.zip" "$check"
+  # Each stream on its own: how two streams interleave through a pipe is the system's affair.
+  local got want
+  got=$(cd "$check/$name" && "$WINE" ./xtalplan-cli.exe -a --file examples/example-crystals.txt \
+    2>"$check/err"; echo "rc=$?"; cat "$check/err")
+  want=$(cd "$check/$name" && "$root/build/src/cli/xtalplan-cli" -a --file examples/example-crystals.txt \
+    2>"$check/err"; echo "rc=$?"; cat "$check/err")
+  if [[ $got == "$want" && $want == *$'\t'* ]]; then
+    echo "ok   the unpacked zip's xtalplan-cli.exe on examples/example-crystals.txt"
+  else
+    echo "FAIL the unpacked zip's xtalplan-cli.exe: got $(printf %q "$got"), the Linux build: $(printf %q "$want")"
+    return 1
+  fi
+}
+
+# The core's whole suite again on the software extended format (what arm64 and other
+# processors without an x87 unit run), core only: the same expected values on both paths.
+soft_core_tests() {
+  configure_build build-soft -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON \
+    -DXTAL_SOFT_EXTENDED=ON -DXTAL_CORE_ONLY=ON -DXTAL_BENCH=OFF
+  (cd build-soft && ctest --output-on-failure --parallel "$(nproc)" -L core)
+}
+
 case ${1:-} in
   run)
     install_missing
@@ -90,6 +155,8 @@ case ${1:-} in
     install_missing
     configure_build build -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON
     run_tests build
+    windows_cli_tests
+    soft_core_tests
     if [[ ${CI:-} == true || ${XTAL_FULL:-} == 1 ]]; then
       # The whole suite again under AddressSanitizer and UBSan.
       configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DXTAL_WERROR=ON -DXTAL_SANITIZE=ON -DXTAL_BENCH=OFF

@@ -1,13 +1,10 @@
 // The line reader: opening, blocks, line ends, and the policy's code page and end.
 #include "line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
+#include "platform_io.h"
 #include "utf8.h"
 
 namespace xtal {
@@ -58,8 +55,8 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 bool parentFolderExists(const std::string& path) {
     if (path.empty()) return false;
     std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') --end;  // "dir/" names "dir"
-    const std::size_t slash = path.rfind('/', end - 1);
+    while (end > 1 && io::isSeparator(path[end - 1])) --end;  // "dir/" names "dir"
+    const std::size_t slash = path.find_last_of(io::kSeparators, end - 1);
     std::string parent;
     if (slash == std::string::npos) {
         parent = ".";
@@ -68,8 +65,8 @@ bool parentFolderExists(const std::string& path) {
     } else {
         parent = path.substr(0, slash);
     }
-    struct stat st {};
-    return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    io::FileStat st{};
+    return io::statPath(parent, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Closes a descriptor unless released; used while the reader is being built.
@@ -92,7 +89,7 @@ int openRetrying(const std::string& path, int flags) {
     if (path.empty()) throw fileError(ENOENT, path);  // open("") would blame the working folder
     int fd;
     do {
-        fd = ::open(path.c_str(), flags);
+        fd = io::openFile(path, flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw fileError(errno, path);
     return fd;
@@ -169,19 +166,17 @@ LineReader::LineReader(const std::string& path, const LinePolicy& policy)
 
     // Look before opening: opening a device can have effects of its own (a tape rewinds,
     // a watchdog starts), and a FIFO without a writer would block an ordinary open.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) checkFileKind(policy, st.st_mode);
+    io::FileStat st{};
+    if (io::statPath(path, &st) == 0) checkFileKind(policy, st.st_mode);
 
     // Read-only. Windows would also deny writers while the list is open; Linux has no
     // mandatory share modes, and a writer cannot make the run read beyond the size the
     // file had at opening (see fill()). O_NONBLOCK covers a FIFO put in the file's place
     // between the look and the open.
     FdGuard guard(openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (::fstat(guard.get(), &st) != 0) throw fileError(errno, path);
+    if (io::statDescriptor(guard.get(), &st) != 0) throw fileError(errno, path);
     checkFileKind(policy, st.st_mode);
-    const int flags = ::fcntl(guard.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(guard.get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
-        throw fileError(errno, path);
+    if (io::blockOnReads(guard.get()) < 0) throw fileError(errno, path);
 
     remaining_ = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
@@ -215,8 +210,8 @@ LineReader LineReader::fromDescriptor(int fd, const std::string& name, const Lin
 LineReader LineReader::openStream(const std::string& path, const LinePolicy& policy) {
     // No O_NONBLOCK: a FIFO opened without its writer would read as empty at once.
     FdGuard guard(openRetrying(path, O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (::fstat(guard.get(), &st) != 0) throw fileError(errno, path);
+    io::FileStat st{};
+    if (io::statDescriptor(guard.get(), &st) != 0) throw fileError(errno, path);
     if (S_ISDIR(st.st_mode)) throw ioError(EISDIR);
     // A terminal is typed into; another device (/dev/zero) holds lines only by the policy.
     if (S_ISBLK(st.st_mode) ||
@@ -360,8 +355,8 @@ std::optional<uint64_t> LineReader::bytesAfterEnd() const {
     if (!block_) return buffered;                // bytes in memory
     if (fd_ < 0) return std::nullopt;            // closed
     if (!stream_) return remaining_ + buffered;  // the size at opening, less what was read
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    io::FileStat st{};
+    if (io::statDescriptor(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (at < 0) return std::nullopt;
     return (st.st_size > at ? static_cast<uint64_t>(st.st_size - at) : 0) + buffered;

@@ -2,9 +2,9 @@
 // readers (CrystalListReader, TextLines): they open the same three ways.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
+
+#include "platform_io.h"
 
 namespace cli {
 
@@ -13,8 +13,8 @@ namespace cli {
 template <class Reader>
 Reader openInput(const std::string& path) {
     if (path == "-") return Reader::fromDescriptor(0, path);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 &&
+    xtal::io::FileStat st{};
+    if (xtal::io::statPath(path, &st) == 0 &&
         (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)))
         return Reader::openStream(path);
     return Reader(path);

@@ -12,6 +12,9 @@
 #include "modes.h"
 #include "options.h"
 #include "output.h"
+#ifdef _WIN32
+#include "windows_console.h"
+#endif
 
 namespace {
 
@@ -59,6 +62,9 @@ int dispatch(int argc, char** argv, cli::Out& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    cli::startWindowsConsole(argc, argv);
+#endif
     cli::Out out;
     try {
         const int status = dispatch(argc, argv, out);

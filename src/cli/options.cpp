@@ -128,11 +128,14 @@ bool looksLikeNegativeCrystal(const char* arg) {
 // The usage error of getopt_long's ':' (a missing value) or '?' (an unknown option, or a
 // value given to an option that takes none); `arg` is the argument at fault.
 std::string optionFault(int code, const std::string& arg) {
-    if (code == ':') {
+    // A value given to an option that takes none: glibc says '?', the BSD getopt_long of
+    // mingw-w64 (the Windows build) says ':'. A missing value never comes with "=".
+    const bool valueGiven = arg.starts_with("--") && arg.find('=') != std::string::npos;
+    if (code == ':' && !valueGiven) {
         const char* name = optionName(optopt);
         return std::string(name ? name : "an option") + " needs a value";
     }
-    if (optopt != 0 && arg.starts_with("--"))
+    if ((code == ':' || optopt != 0) && arg.starts_with("--"))
         return "option '" + arg.substr(0, arg.find('=')) + "' takes no value";
     if (optopt != 0) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
     return "unknown option '" + arg + "'";

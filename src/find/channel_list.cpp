@@ -1,7 +1,9 @@
 // Reading a radio's channels: CHIRP's CSV through libcsv, or plain lines.
 #include "channel_list.h"
 
+#ifndef XTAL_NO_CHIRP_CSV
 #include <csv.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -101,20 +103,20 @@ std::string_view firstWord(std::string_view s) {
 // A frequency of a plain line, its unit after it or not ("145.6", "145.600 MHz", "-600kHz"),
 // at the start of a trimmed text. Nothing when the text does not start with one.
 struct PlainNumber {
-    long double mhz = 0;      // extended; storeDouble when kept
+    Extended mhz = 0;      // extended; storeDouble when kept
     std::string_view number;  // the number's own characters
     std::string_view rest;    // after it and its unit, trimmed
 };
 std::optional<PlainNumber> plainNumber(std::string_view text, const TFormatSettings& fs) {
     const FrequencyText f = readFrequencyText(text, fs.separator());
     if (f.number.empty() || f.attachedTail) return std::nullopt;
-    long double value = 0;
+    Extended value = 0;
     if (!TryStrToFloat(f.number, value, fs)) return std::nullopt;
     ExtendedScope scope;
     return PlainNumber{inMHz(value, f.exponent), f.number, trimBlanks(f.rest)};
 }
 
-double storedMHz(long double mhz, int64_t lineNo) {
+double storedMHz(Extended mhz, int64_t lineNo) {
     try {
         return storeDouble(mhz);
     } catch (const EOverflow& e) {
@@ -166,6 +168,7 @@ std::optional<FinderChannel> plainChannel(std::string_view line, int64_t lineNo,
 
 // ---- CHIRP's CSV --------------------------------------------------------------------------
 
+#ifndef XTAL_NO_CHIRP_CSV
 // libcsv calls back per field and per row end. The callbacks only note what they get (no
 // exception may pass through the C library); the rows are read once csv_parse returns.
 class CsvRows {
@@ -255,11 +258,14 @@ private:
     bool failed_ = false;
 };
 
+#endif
+
 std::optional<Column> knownColumn(std::string_view name) {
     if (equalsIgnoringCase(trimBlanks(name), "location")) return kColumns;  // known, not read
     return columnNamed(trimBlanks(name));
 }
 
+#ifndef XTAL_NO_CHIRP_CSV
 std::optional<FinderChannel> chirpChannel(const std::array<std::string, kColumns>& v,
                                           int64_t lineNo) {
     static const TFormatSettings kFullStop;  // CHIRP writes its numbers so in every locale
@@ -357,6 +363,35 @@ bool isChirpHeader(std::string_view line) {
     }
     return known >= 2;
 }
+#else
+// Built without libcsv (the Windows build: Debian has no libcsv for it). A CHIRP export is
+// still recognised by its header, so that it is refused with the reason rather than read as
+// plain lines that are no channels.
+[[noreturn]] void readChirp(TextLines&, std::string_view, std::vector<FinderChannel>&) {
+    badLine(1,
+            "this build of xtalplan-cli reads no CHIRP CSV; give the channels as a plain "
+            "list (FREQ [SHIFT] [NAME], one a line)");
+}
+
+}  // namespace
+
+bool isChirpHeader(std::string_view line) {
+    // The header's names are plain words: split at the commas, quotes around a name dropped.
+    int fields = 0;
+    int known = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',');
+        std::string_view name = trimBlanks(line.substr(0, comma));
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
+        ++fields;
+        if (knownColumn(name)) ++known;
+        if (comma == std::string_view::npos) break;
+        line.remove_prefix(comma + 1);
+    }
+    return fields >= 2 && known >= 2;
+}
+#endif
 
 std::vector<FinderChannel> readChannelList(TextLines& lines, const TFormatSettings& fs) {
     std::vector<FinderChannel> out;

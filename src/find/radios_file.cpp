@@ -2,10 +2,6 @@
 // the keys keep their order and the comments their places.
 #include "radios_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -17,6 +13,7 @@
 
 #include <toml++/toml.h>
 
+#include "platform_io.h"
 #include "utf8.h"
 
 namespace xtal {
@@ -45,15 +42,15 @@ std::string keyList() {
 // written gives the same radio; nothing when it is not finite or beyond a double that way.
 std::optional<double> fileNumber(const toml::node* node) {
     if (node == nullptr) return std::nullopt;
-    long double value = 0;
+    Extended value = 0;
     if (const auto* i = node->as_integer()) {
-        value = static_cast<long double>(i->get());
+        value = static_cast<Extended>(i->get());
     } else if (const auto* f = node->as_floating_point()) {
         value = f->get();
     } else {
         return std::nullopt;
     }
-    if (!std::isfinite(value)) return std::nullopt;
+    if (!isfinite(value)) return std::nullopt;
     try {
         const double kept = readDouble(FloatToStr(value, kFileNumbers), kFileNumbers);
         return kept == 0 ? 0.0 : kept;  // no "-0"
@@ -340,6 +337,7 @@ RadiosFileError::RadiosFileError(std::string path_, int64_t line_, std::string k
       key(std::move(key_)),
       reason(std::move(reason_)) {}
 
+#ifndef _WIN32  // Windows: radios_path_windows.cpp
 std::string defaultRadiosPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') return std::string(config) + "/xtalplan/radios.toml";
@@ -348,6 +346,7 @@ std::string defaultRadiosPath() {
         return std::string(home) + "/.config/xtalplan/radios.toml";
     return {};
 }
+#endif
 
 RadiosFile parseRadiosFile(std::string_view text, const std::string& path) {
     toml::table root;
@@ -393,7 +392,7 @@ RadiosFile readRadiosFile(const std::string& path) {
     // Non-blocking, so that a FIFO put where the file should be cannot stall the program.
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = io::openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT) return {};
@@ -403,8 +402,8 @@ RadiosFile readRadiosFile(const std::string& path) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
+    io::FileStat st{};
+    if (io::statDescriptor(fd, &st) != 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw fail("is a folder, not a radios file");
     if (!S_ISREG(st.st_mode)) throw fail("is not a regular file");
     const auto tooLarge = [&] {

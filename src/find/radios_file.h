@@ -29,6 +29,7 @@ namespace xtal {
 
 // Where the radios are kept: $XDG_CONFIG_HOME/xtalplan/radios.toml when XDG_CONFIG_HOME is an
 // absolute path, else $HOME/.config/xtalplan/radios.toml; empty when neither is known.
+// On Windows: %APPDATA%\xtalplan\radios.toml, empty when APPDATA is not set.
 std::string defaultRadiosPath();
 
 // A radios file that cannot be used. The message names the file, the line and the key:

@@ -1,9 +1,8 @@
 // The lines of the finder's files.
 #include "text_lines.h"
 
-#include <sys/stat.h>
-
 #include "cancel_check.h"
+#include "platform_io.h"
 
 namespace xtal {
 

@@ -5,6 +5,10 @@ cli=$1
 fail=0
 T=$'\t'
 pre=()  # a command the next checks run the program under, such as timeout
+# XTAL_CLI_WINDOWS=1: the program is the Windows build, run under Wine. What Windows has not
+# (a locale chosen by LC_ALL, FIFOs and /dev/stdin, control characters in file names, an
+# argument of bytes that are no UTF-8 or of 100000 characters, SIGPIPE) is left out then.
+on_windows() { [[ ${XTAL_CLI_WINDOWS:-} == 1 ]]; }
 check() { # name, expected stdout, expected stderr, expected status, args...
   local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
   local out err rc
@@ -48,6 +52,22 @@ check file-empty-line-pipe "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "
 printf '36.83333\n12.5\n37.2\nx\n38\n' > "$tmp/bad.txt"
 check file-bad-line "36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n' "xtalplan-cli: $tmp/bad.txt:4: 'x' is not a valid floating point value." 1 --file "$tmp/bad.txt"
 check file-missing "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --file "$tmp/missing.txt"
+# Names outside ASCII (and outside any one ANSI code page), and on Windows the same files by
+# their drive and backslashes; the name is told back as it was given.
+mkdir "$tmp/Quarze ä€Ω"
+printf '36.83333\n37.2\n' > "$tmp/Quarze ä€Ω/Liste ñ.txt"
+ROWS2="36.83333${T}442${T} N/A ${T}431.3${T} N/A ${T} N/A "$'\n'"37.2${T}446.4${T} N/A ${T}435.7${T} N/A ${T} N/A "$'\n'
+names=("$tmp/Quarze ä€Ω/Liste ñ.txt")
+on_windows && names+=("Z:${tmp//\//\\}\\Quarze ä€Ω\\Liste ñ.txt")
+for name in "${names[@]}"; do
+  check "file-unicode-name $name" "$ROWS2" "" 0 --file "$name"
+  check "file-unicode-name-missing $name" "" "xtalplan-cli: ${name%.txt}x.txt: The specified file was not found." 1 --file "${name%.txt}x.txt"
+done
+# A folder that is not there, named with backslashes: the name is wrong, not the file missing.
+if on_windows; then
+  nope="Z:${tmp//\//\\}\\nope\\l.txt"
+  check file-no-folder-backslash "" "xtalplan-cli: $nope: Invalid file name - $nope." 1 --file "$nope"
+fi
 # A list that cannot be opened prints nothing, not even the titles that would stand above it.
 check file-missing-csv "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --format csv --file "$tmp/missing.txt"
 check file-missing-header "" "xtalplan-cli: $tmp/missing.txt: The specified file was not found." 1 --header --file "$tmp/missing.txt"
@@ -134,6 +154,7 @@ for case in "${SEPS[@]}"; do
 done
 for case in "ab|ab" "|" $'\xc0\xae|\\xc0\\xae' $'\xff|\\xff' $'.\x1b|.\\x1b'; do
   value=${case%%|*} shown=${case#*|}
+  on_windows && [[ $shown == *'\x'[89a-f]* ]] && continue
   check "separator-not-one $(printf %q "$value")" "" "xtalplan-cli: --decimal-separator takes one character, not '$shown'"$'\n'"$TRY" 2 --decimal-separator "$value" 36.8
 done
 # What stays allowed: a separator that no number or delimiter uses (CSV quotes a comma field).
@@ -141,6 +162,7 @@ check separator-semicolon "36;8${T}441;6${T} N/A ${T}430;9${T} N/A ${T} N/A "$'\
 check separator-arabic "36٫8${T}441٫6${T} N/A ${T}430٫9${T} N/A ${T} N/A "$'\n' "" 0 --decimal-separator '٫' '36٫8'
 # A locale whose separator would do the same, made with localedef from the C locale's source
 # (LOCPATH points the C library at it): refused by its name, unless the option overrides it.
+if ! on_windows; then
 mkdir "$tmp/loc"
 for case in "0065|e|an exponent letter" "0009|\\t|a control character"; do
   IFS='|' read -r code shown why <<< "$case"
@@ -157,18 +179,20 @@ for case in "0065|e|an exponent letter" "0009|\\t|a control character"; do
   check "locale-overridden U+$code" "36.8${T}441.6${T} N/A ${T}430.9${T} N/A ${T} N/A "$'\n' "" 0 --decimal-separator . 36.8
   pre=()
 done
+fi
 
 # A bad line's message: control characters as escapes (the ESC of "clear the screen", BEL,
 # NUL, a tab, DEL, a C1 control from an undefined Windows-1252 byte), never as the bytes.
 printf '36.83333\n\033[2J\a\000\tz\177\233\201\n37.2\n' > "$tmp/ctl.txt"
 check bad-line-controls "$ROW" "xtalplan-cli: $tmp/ctl.txt:2: '"'\x1b[2J\a\0\tz\x7f›\u0081'"' $MSG" 1 --file "$tmp/ctl.txt"
-check bad-arg-invalid-utf8 "" "xtalplan-cli: '"'\xff\xfe1\xe2\x82'"' $MSG" 1 $'\xff\xfe1\xe2\x82'
+on_windows || check bad-arg-invalid-utf8 "" "xtalplan-cli: '"'\xff\xfe1\xe2\x82'"' $MSG" 1 $'\xff\xfe1\xe2\x82'
 check bad-option-escape "" "xtalplan-cli: unknown option '--"'\x1b'"]0;x'"$'\n'"$TRY" 2 $'--\x1b]0;x' 1
 # A line of a megabyte: its start and end around the length, the status unchanged.
 { printf '36.83333\n'; head -c 1048576 /dev/zero | tr '\0' 7; printf '\n37.2\n'; } > "$tmp/mb.txt"
 sevens() { printf "%${1}s" "" | tr ' ' 7; }
 check bad-line-megabyte "$ROW" "xtalplan-cli: $tmp/mb.txt:2: '$(sevens 99)…[1048614 characters]…$(sevens 63)' $MSG" 1 --file "$tmp/mb.txt"
 check bad-line-megabyte-stdin "$ROW" "xtalplan-cli: -:2: '$(sevens 99)…[1048614 characters]…$(sevens 63)' $MSG" 1 --file - < "$tmp/mb.txt"
+if ! on_windows; then
 long=$(printf "%100000s" "" | tr ' ' a)
 check long-argument "" "xtalplan-cli: --decimal-separator takes one character, not '$(printf "%54s" "" | tr ' ' a)…[100047 characters]…$(printf "%99s" "" | tr ' ' a)'"$'\n'"$TRY" 2 --decimal-separator "$long" 1
 # A path quoting control characters, in an error and in the warning.
@@ -176,6 +200,7 @@ mkdir "$tmp/d"$'\e'"[1m"
 printf '36.83333\n\n37.2\n' > "$tmp/d"$'\e'"[1m/l"$'\n'".txt"
 check path-escaped-warning "$ROW" "xtalplan-cli: $tmp/d"'\x1b'"[1m/l"'\n'".txt:2: $ENDS 5 bytes after it were not read" 0 --file "$tmp/d"$'\e'"[1m/l"$'\n'".txt"
 check path-escaped-error "" "xtalplan-cli: $tmp/d"'\x1b'"[1m/none: The specified file was not found." 1 --file "$tmp/d"$'\e'"[1m/none"
+fi
 
 # ---- Write errors ----------------------------------------------------------------------------
 printf '36.83333\n37.2\n' > "$tmp/ok.txt"
@@ -186,6 +211,7 @@ for args in "36.83333" "--help" "--version" "--find 442" "--format csv --file $t
     echo "ok   full-disk $args"
   else echo "FAIL full-disk $args: rc=$rc err=$err"; fail=1; fi
 done
+if ! on_windows; then
 # A closed pipe with SIGPIPE ignored (as some shells and services leave it): EPIPE is an error.
 python3 - "$cli" "$tmp" <<'PY' || fail=1
 import signal, subprocess, sys
@@ -200,11 +226,13 @@ ok = rc == 1 and err == "xtalplan-cli: write error: Broken pipe\n"
 print(("ok   " if ok else "FAIL ") + "closed pipe" + ("" if ok else " rc=%d err=%r" % (rc, err)))
 sys.exit(0 if ok else 1)
 PY
+fi
 
 # ---- Lists from pipes: the same rows as from the file ---------------------------------------
 list=$(dirname "$0")/../../help/example-crystals.txt
 want=$("$cli" -a --file "$list" 2>/dev/null; echo "rc=$?")
-for how in stdin-dash devstdin procsubst fifo; do
+hows=(stdin-dash devstdin procsubst fifo); on_windows && hows=(stdin-dash)
+for how in "${hows[@]}"; do
   case $how in
     stdin-dash) got=$(cat "$list" | "$cli" -a --file -; echo "rc=$?") ;;
     devstdin) got=$(cat "$list" | "$cli" -a --file /dev/stdin; echo "rc=$?") ;;

@@ -2,7 +2,7 @@
 """Runs the command-line examples of the help pages, the README and the manual page as they
 are shown, and compares what the built xtalplan-cli prints with what the page shows.
 
-  docs_examples_test.py CLI REPO_ROOT
+  docs_examples_test.py CLI REPO_ROOT [REFERENCE_CLI]
 
 An example is a line "$ COMMAND" in a <pre> block of a help page, in an indented block of
 the README or in an .EX block of the manual page, and the lines under it up to the next
@@ -11,6 +11,11 @@ pages line columns up with spaces where the program writes tabs, so runs of blan
 as one; a line "..." stands for the rest of the output. The installed example files are
 the ones in help/, and the commands run in a scratch folder. An example that shows no
 output only shows how a command is written, and is not run.
+
+With REFERENCE_CLI (the Linux build, when CLI is the Windows build run under Wine) every
+example must also print the very bytes, on both streams, that REFERENCE_CLI prints. With
+XTAL_CLI_WINDOWS=1 an example that reads a CHIRP CSV file is refused by CLI instead, with
+the reason, since that build has no CSV reader.
 """
 import html
 import os
@@ -20,6 +25,10 @@ import sys
 import tempfile
 
 cli, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+reference = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+windows = os.environ.get("XTAL_CLI_WINDOWS") == "1"
+NO_CSV = ("this build of xtalplan-cli reads no CHIRP CSV; give the channels as a plain list "
+          "(FREQ [SHIFT] [NAME], one a line)")
 # The window's package and the command line's each install the examples in their own folder.
 examples_dirs = ["/usr/share/doc/xtalplan-cli/examples", "/usr/share/doc/xtalplan/examples"]
 help_dir = os.path.join(root, "help")
@@ -71,16 +80,26 @@ def words(line):
     return " ".join(line.split())
 
 
-def run(command, work):
+def run_bytes(command, work, bin_dir):
     command = command.replace("build/src/cli/xtalplan-cli", "xtalplan-cli")
     shown_dir = next((d for d in examples_dirs if d in command), examples_dirs[0])
     for d in examples_dirs:
         command = command.replace(d, help_dir)
-    env = dict(os.environ, PATH=work + "/bin:" + os.environ["PATH"], LC_ALL="C")
+    env = dict(os.environ, PATH=bin_dir + ":" + os.environ["PATH"], LC_ALL="C")
     p = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True)
+    shown = lambda data: data.replace(help_dir.encode(), shown_dir.encode())
+    return shown(p.stdout), shown(p.stderr)
+
+
+def run(command, work):
+    out, err = run_bytes(command, work, work + "/bin")
     def lines(data):
-        return data.decode("utf-8", "replace").replace(help_dir, shown_dir).split("\n")
-    return lines(p.stdout), lines(p.stderr)
+        return data.decode("utf-8", "replace").split("\n")
+    return lines(out), lines(err), (out, err)
+
+
+def reads_chirp(command):
+    return windows and re.search(r"\.csv\b", command) is not None
 
 
 # A terminal interleaves the two streams by timing; the pages write standard error's lines
@@ -118,6 +137,9 @@ count = 0
 with tempfile.TemporaryDirectory() as work:
     os.mkdir(work + "/bin")
     os.symlink(cli, work + "/bin/xtalplan-cli")
+    if reference:
+        os.mkdir(work + "/reference")
+        os.symlink(reference, work + "/reference/xtalplan-cli")
     for path, blocks in pages:
         with open(path, encoding="utf-8") as f:
             text = f.read()
@@ -127,7 +149,16 @@ with tempfile.TemporaryDirectory() as work:
             count += 1
             got = run(command, work)
             name = "%s: $ %s" % (os.path.relpath(path, root), command)
-            if matches(shown, got):
+            if reads_chirp(command):
+                csv_file = re.search(r"(\S+\.csv)\b", command).group(1)
+                shown = ["xtalplan-cli: %s:1: %s" % (csv_file, NO_CSV)]
+            same = True
+            if reference and not reads_chirp(command):
+                want = run_bytes(command, work, work + "/reference")
+                same = want == got[2]
+                if not same:
+                    print("  differs from %s: %r" % (reference, want))
+            if matches(shown, got[:2]) and same:
                 print("ok   " + name)
             else:
                 failed += 1

@@ -8,9 +8,21 @@ fail=0
 T=$'\t'
 TRY="Try 'xtalplan-cli --help'."
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+# XTAL_CLI_WINDOWS=1: the program is the Windows build, run under Wine. It is built without
+# libcsv, so a CHIRP file that passes the command line's checks is refused, with the reason,
+# instead of read; a FIFO is not made there.
+on_windows() { [[ ${XTAL_CLI_WINDOWS:-} == 1 ]]; }
+NO_CSV="reads no CHIRP CSV; give the channels as a plain list (FREQ [SHIFT] [NAME], one a line)"
 check() { # name, expected stdout, expected stderr, expected status, args...
   local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
-  local out err rc
+  local out err rc arg
+  if on_windows && [[ $want_rc != 2 ]]; then
+    for arg; do
+      [[ $arg == *.csv ]] || continue
+      want_out="" want_err="xtalplan-cli: $arg:1: this build of xtalplan-cli $NO_CSV" want_rc=1
+      break
+    done
+  fi
   out=$("$cli" "$@" 2>"$tmp/err"; echo "x$?"); rc=${out##*x}; out=${out%x*}
   err=$(cat "$tmp/err")
   if [[ $out != "$want_out" || $err != "$want_err" || $rc != "$want_rc" ]]; then
@@ -125,9 +137,9 @@ check box-units "7125 kcs${T}24${T}TX Freq${T}171${T}0.000${T}0.00${T}FT-243
 
 # A named file that is no regular file is refused by name; a FIFO and standard input stay streams.
 check box-device "" "xtalplan-cli: /dev/zero: not a regular file but a device." 1 --find 145.5 --file /dev/zero
-mkfifo "$tmp/fifo"
-(printf '12.125\n' > "$tmp/fifo" &)
-check box-fifo "12.125${T}12${T}TX Freq${T}145.5${T}0.000${T}0.00${T}"$'\n' "" 0 --find 145.5 -m 12 --if 10.7 --file "$tmp/fifo"
+on_windows || mkfifo "$tmp/fifo"
+on_windows || (printf '12.125\n' > "$tmp/fifo" &)
+on_windows || check box-fifo "12.125${T}12${T}TX Freq${T}145.5${T}0.000${T}0.00${T}"$'\n' "" 0 --find 145.5 -m 12 --if 10.7 --file "$tmp/fifo"
 
 # ---- Usage errors: status 2 -------------------------------------------------------------------
 check find-and-channels "" "xtalplan-cli: give --find or --channels, not both"$'\n'"$TRY" 2 --find 145.5 --channels "$tmp/radio.csv"
