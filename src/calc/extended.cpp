@@ -14,7 +14,6 @@ __extension__ typedef unsigned __int128 u128;
 constexpr uint64_t kIntBit = SoftExtended::kIntBit;
 constexpr uint64_t kQuietBit = SoftExtended::kQuietBit;
 constexpr uint64_t kHalf = 0x8000000000000000ull;
-constexpr int kBias = SoftExtended::kBias;
 
 // The x87's "real indefinite": what an invalid operation gives.
 constexpr SoftExtended kDefaultNaN = SoftExtended::fromBits(0xFFFF, 0xC000000000000000ull);
