@@ -5,6 +5,10 @@
 // encodings of the x87 never come out of these operations, and the core never builds one.
 #include "extended.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <ostream>
+
 namespace xtal {
 
 namespace {
@@ -288,6 +292,13 @@ SoftExtended SoftExtended::remainder(SoftExtended x, SoftExtended y) {
     }
     if (r == 0) return signedZero(a.sign);
     return normRoundPack(a.sign, b.e + 64, static_cast<u128>(r));
+}
+
+void PrintTo(const SoftExtended& x, std::ostream* os) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04X:%016" PRIX64 " (%.17g)", x.bits().signExp,
+                  x.bits().significand, static_cast<double>(x));
+    *os << buf;
 }
 
 }  // namespace xtal
