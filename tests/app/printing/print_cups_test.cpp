@@ -408,9 +408,19 @@ private slots:
             QVERIFY(::kill(static_cast<pid_t>(pid), SIGTERM) == 0);
             QElapsedTimer clock;
             clock.start();
+            // Gone means the process has ended, not only that it stopped answering: on its way
+            // out it still removes its socket file, which turns "Connection refused" into "No
+            // such file or directory" between two presses of a button.
+            const auto ended = [pid] {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+                if (!stat.open(QIODevice::ReadOnly)) return true;
+                const QByteArray line = stat.readAll();
+                const qsizetype close = line.lastIndexOf(')');
+                return close >= 0 && line.mid(close + 2, 1) == "Z";  // a zombie not yet reaped
+            };
             for (;;) {
                 try {
-                    if (!schedulerConnectError().isEmpty()) return;
+                    if (ended() && !schedulerConnectError().isEmpty()) return;
                 } catch (const std::exception&) {
                     // still answering
                 }
