@@ -14,7 +14,17 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${XTAL_QEMU_AARCH64} -L /usr/aarch64-linux-gnu
 
 # Multiarch keeps the arm64 libraries beside the host's, not in a separate root: the usual
 # prefixes are searched, and CMAKE_LIBRARY_ARCHITECTURE picks lib/aarch64-linux-gnu in them.
-
-# pkg-config sees only the arm64 .pc files (and the architecture-free ones).
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+# pkg-config sees only the arm64 .pc files, the architecture-free ones and LEMON's below.
 set(ENV{PKG_CONFIG_PATH} "")
+
+# Debian's liblemon-dev is built for one architecture at a time (the amd64 and arm64 packages
+# replace each other), and the order sheet needs LEMON's class templates only: the arm64 build
+# takes the host's headers without the library, through a pkg-config file of its own.
+set(xtal_lemon_pc_dir ${CMAKE_BINARY_DIR}/aarch64-pkgconfig)
+if(NOT EXISTS ${xtal_lemon_pc_dir}/lemon.pc AND EXISTS /usr/include/lemon/network_simplex.h)
+  file(WRITE ${xtal_lemon_pc_dir}/lemon.pc
+    "Name: lemon\nDescription: LEMON graph templates, without the library\nVersion: 1.3.1\n"
+    "Cflags: -DLEMON_ONLY_TEMPLATES\nLibs:\n")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR}
+    /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig:${xtal_lemon_pc_dir})

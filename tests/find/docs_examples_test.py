@@ -2,7 +2,7 @@
 """Runs the command-line examples of the help pages, the README and the manual page as they
 are shown, and compares what the built xtalplan-cli prints with what the page shows.
 
-  docs_examples_test.py CLI REPO_ROOT
+  docs_examples_test.py CLI REPO_ROOT [REFERENCE_CLI]
 
 An example is a line "$ COMMAND" in a <pre> block of a help page, in an indented block of
 the README or in an .EX block of the manual page, and the lines under it up to the next
@@ -11,6 +11,10 @@ pages line columns up with spaces where the program writes tabs, so runs of blan
 as one; a line "..." stands for the rest of the output. The installed example files are
 the ones in help/, and the commands run in a scratch folder. An example that shows no
 output only shows how a command is written, and is not run.
+
+With REFERENCE_CLI (the host's own build beside a cross build run under an emulator, say),
+each example also runs with that program, and standard output, standard error and the exit
+status must be the same bytes from both.
 """
 import html
 import os
@@ -20,6 +24,7 @@ import sys
 import tempfile
 
 cli, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+reference = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
 # The window's package and the command line's each install the examples in their own folder.
 examples_dirs = ["/usr/share/doc/xtalplan-cli/examples", "/usr/share/doc/xtalplan/examples"]
 help_dir = os.path.join(root, "help")
@@ -71,23 +76,23 @@ def words(line):
     return " ".join(line.split())
 
 
-def run(command, work):
+def run(command, work, bin_dir="bin"):
     command = command.replace("build/src/cli/xtalplan-cli", "xtalplan-cli")
     shown_dir = next((d for d in examples_dirs if d in command), examples_dirs[0])
     for d in examples_dirs:
         command = command.replace(d, help_dir)
-    env = dict(os.environ, PATH=work + "/bin:" + os.environ["PATH"], LC_ALL="C")
+    env = dict(os.environ, PATH=work + "/" + bin_dir + ":" + os.environ["PATH"], LC_ALL="C")
     p = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True)
     def lines(data):
         return data.decode("utf-8", "replace").replace(help_dir, shown_dir).split("\n")
-    return lines(p.stdout), lines(p.stderr)
+    return lines(p.stdout), lines(p.stderr), (p.stdout, p.stderr, p.returncode)
 
 
 # A terminal interleaves the two streams by timing; the pages write standard error's lines
 # (each begins with "xtalplan-cli:") where a terminal shows them. Each stream is compared on
 # its own, in its own order.
 def matches(shown, got):
-    out, err = got
+    out, err = got[:2]
     shown_err = [l for l in shown if l.startswith("xtalplan-cli:")]
     shown_out = [l for l in shown if not l.startswith("xtalplan-cli:")]
     return same_lines(shown_out, out) and same_lines(shown_err, err)
@@ -118,6 +123,9 @@ count = 0
 with tempfile.TemporaryDirectory() as work:
     os.mkdir(work + "/bin")
     os.symlink(cli, work + "/bin/xtalplan-cli")
+    if reference:
+        os.mkdir(work + "/reference")
+        os.symlink(reference, work + "/reference/xtalplan-cli")
     for path, blocks in pages:
         with open(path, encoding="utf-8") as f:
             text = f.read()
@@ -127,8 +135,16 @@ with tempfile.TemporaryDirectory() as work:
             count += 1
             got = run(command, work)
             name = "%s: $ %s" % (os.path.relpath(path, root), command)
-            if matches(shown, got):
+            # Both programs run in the one folder, so the files an example writes are the
+            # same for both (no example appends to a file).
+            want = run(command, work, "reference")[2] if reference else got[2]
+            if matches(shown, got) and got[2] == want:
                 print("ok   " + name)
+            elif matches(shown, got):
+                failed += 1
+                print("FAIL " + name + ": not the same bytes as " + reference)
+                print("  got:       %r" % (got[2],))
+                print("  reference: %r" % (want,))
             else:
                 failed += 1
                 print("FAIL " + name)
