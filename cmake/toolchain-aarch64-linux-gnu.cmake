@@ -20,11 +20,15 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Debian's liblemon-dev is built for one architecture at a time (the amd64 and arm64 packages
 # replace each other), and the order sheet needs LEMON's class templates only: the arm64 build
 # takes the host's headers without the library, through a pkg-config file of its own.
-set(xtal_lemon_pc_dir ${CMAKE_BINARY_DIR}/aarch64-pkgconfig)
-if(NOT EXISTS ${xtal_lemon_pc_dir}/lemon.pc AND EXISTS /usr/include/lemon/network_simplex.h)
-  file(WRITE ${xtal_lemon_pc_dir}/lemon.pc
-    "Name: lemon\nDescription: LEMON graph templates, without the library\nVersion: 1.3.1\n"
-    "Cflags: -DLEMON_ONLY_TEMPLATES\nLibs:\n")
+# (Not in try_compile's scratch projects, which read this file too and are deleted after.)
+get_property(xtal_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT xtal_in_try_compile)
+  set(xtal_lemon_pc_dir ${CMAKE_BINARY_DIR}/aarch64-pkgconfig)
+  if(NOT EXISTS ${xtal_lemon_pc_dir}/lemon.pc AND EXISTS /usr/include/lemon/network_simplex.h)
+    file(WRITE ${xtal_lemon_pc_dir}/lemon.pc
+      "Name: lemon\nDescription: LEMON graph templates, without the library\nVersion: 1.3.1\n"
+      "Cflags: -DLEMON_ONLY_TEMPLATES\nLibs:\n")
+  endif()
+  set(ENV{PKG_CONFIG_LIBDIR}
+      /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig:${xtal_lemon_pc_dir})
 endif()
-set(ENV{PKG_CONFIG_LIBDIR}
-    /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig:${xtal_lemon_pc_dir})
