@@ -82,6 +82,14 @@ run_tests() { # dir
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
 }
 
+# The core's whole suite again on the software extended format (what arm64 and other
+# processors without an x87 unit run), core only: the same expected values on both paths.
+soft_core_tests() {
+  configure_build build-soft -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON \
+    -DXTAL_SOFT_EXTENDED=ON -DXTAL_CORE_ONLY=ON -DXTAL_BENCH=OFF
+  (cd build-soft && ctest --output-on-failure --parallel "$(nproc)" -L core)
+}
+
 # ---- arm64 -------------------------------------------------------------------------------------
 # The core, the finder and xtalplan-cli cross-built for arm64 (a Raspberry Pi's Debian) and all
 # their tests run under qemu-user: the same expected texts as on this machine, and the docs'
@@ -148,6 +156,7 @@ case ${1:-} in
     install_missing
     configure_build build -DCMAKE_BUILD_TYPE=Release -DXTAL_WERROR=ON
     run_tests build
+    soft_core_tests
     # On an arm64 machine (a Raspberry Pi) the build above is the arm64 one already.
     [[ $(dpkg --print-architecture) == arm64 ]] || arm64_tests
     if [[ ${CI:-} == true || ${XTAL_FULL:-} == 1 ]]; then

@@ -1,6 +1,7 @@
 // Fuzzes reading, rounding and writing number texts under several decimal separators.
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "errors.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-bool tryRead(const std::string& text, const xtal::TFormatSettings& fs, long double& v) {
+bool tryRead(const std::string& text, const xtal::TFormatSettings& fs, xtal::Extended& v) {
     try {
         v = xtal::StrToFloat(text, fs);
         return true;
@@ -32,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs.setDecimalSeparator(kSeparators[data[0] % 5]);
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    long double v = 0;
+    xtal::Extended v = 0;
     const bool accepted = tryRead(text, fs, v);
     // Blanks around a text never change whether or what it reads as. (With a blank as the
     // decimal separator blanks belong to the number, so the invariant does not apply.)
     if (fs.DecimalSeparator != U' ') {
-        long double a = 0, b = 0;
+        xtal::Extended a = 0, b = 0;
         const bool trimmedOk = tryRead(trimBlanks(text), fs, a);
         const bool paddedOk = tryRead("  " + text + "  ", fs, b);
         if (trimmedOk != accepted || paddedOk != accepted) abort();
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)xtal::FloatToStr(d, fs);
     } catch (const xtal::EOverflow&) {
         // Only the store can overflow, and only for magnitudes beyond the largest double.
-        if (!(v > 1.7976931348623157e308L || v < -1.7976931348623157e308L)) abort();
+        const xtal::Extended largest = std::numeric_limits<double>::max();
+        if (!(v > largest || v < -largest)) abort();
     }
     return 0;
 }

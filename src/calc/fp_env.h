@@ -1,15 +1,20 @@
 // Scoped x87 control word: extended precision, round to nearest, whatever the caller set.
+// (Nothing to do for the software format.)
 #pragma once
+
+#include "extended.h"
 
 namespace xtal {
 
 // The number rules are defined on the x87 80-bit format with round-to-nearest-even.
 // A caller (or a library it loaded) may have changed the precision or rounding control;
-// this guard sets both for its scope and restores the caller's word afterwards.
-class ExtendedScope {
+// this guard sets both for its scope and restores the caller's word afterwards. The software
+// format (xtal::SoftExtended) has no mode to set: there the guard does nothing. X87Scope is
+// the x87 guard itself, for the tests that compare the two formats.
+#ifdef XTAL_HAVE_X87
+class X87Scope {
 public:
-#if defined(__x86_64__) || defined(__i386__)
-    ExtendedScope() {
+    X87Scope() {
         __asm__ volatile("fnstcw %0" : "=m"(saved_) : : "memory");
         // Precision control 11 (64-bit significand), rounding control 00 (nearest).
         const unsigned short want = static_cast<unsigned short>((saved_ & ~0x0F00u) | 0x0300u);
@@ -18,19 +23,27 @@ public:
             changed_ = true;
         }
     }
-    ~ExtendedScope() {
+    ~X87Scope() {
         if (changed_) __asm__ volatile("fldcw %0" : : "m"(saved_) : "memory");
     }
+    X87Scope(const X87Scope&) = delete;
+    X87Scope& operator=(const X87Scope&) = delete;
 
 private:
     unsigned short saved_ = 0;
     bool changed_ = false;
-#else
-#error "xtalplan's number rules need the x87 extended format (x86 or x86-64)"
+};
 #endif
+
+#ifdef XTAL_X87_EXTENDED
+using ExtendedScope = X87Scope;
+#else
+class ExtendedScope {
 public:
+    ExtendedScope() {}  // not = default: a const guard needs a user-provided constructor
     ExtendedScope(const ExtendedScope&) = delete;
     ExtendedScope& operator=(const ExtendedScope&) = delete;
 };
+#endif
 
 }  // namespace xtal

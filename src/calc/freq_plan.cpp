@@ -8,7 +8,7 @@ namespace xtal {
 
 double CalcFreq(double TXfreq, double IFshift) {
     const double TempFreq =
-        static_cast<double>(static_cast<long double>(TXfreq) + static_cast<long double>(IFshift));
+        static_cast<double>(static_cast<Extended>(TXfreq) + static_cast<Extended>(IFshift));
     return TempFreq;
 }
 
@@ -39,13 +39,13 @@ PlanResult calculatePlan(std::string_view crystal, const PlanSettings& ps,
     const double LowerF = ps.LowerF;
     const double UpperF = ps.UpperF;
     double TXfreq =
-        storeDouble(static_cast<long double>(Xtal) * static_cast<long double>(ps.Multiplier));
+        storeDouble(static_cast<Extended>(Xtal) * static_cast<Extended>(ps.Multiplier));
     const int32_t ComboNo = ps.comboNo;
 
     // Nothing below can fail: every finite double rounds and writes within range.
     auto shown = [&](double v) { return ComboNo == 1 || (LowerF < v && v < UpperF); };
     auto show = [&](double v, std::string& field) {
-        long double thousandths = 0;
+        Extended thousandths = 0;
         const double rounded = static_cast<double>(RoundTo3(v, thousandths));
         char text[kFloatTextMax];
         field.assign(text, FloatToStrRounded3(rounded, thousandths, text, fs));

@@ -19,7 +19,9 @@
 #include <utility>
 
 #include "errors.h"
+#include "extended.h"
 #include "fp_env.h"
+#include "pow10.h"
 #include "utf8.h"
 
 namespace xtal {
@@ -79,28 +81,24 @@ const char* decimalSeparatorFault(char32_t c) {
 namespace {
 
 // Powers of ten as the nearest extended values; 10^0..10^27 are exact.
-constexpr long double kPow10Low[32] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-                                       1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
-                                       1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
-                                       1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
-constexpr long double kPow10Mid[16] = {1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L,
-                                       1e192L, 1e224L, 1e256L, 1e288L, 1e320L, 1e352L,
-                                       1e384L, 1e416L, 1e448L, 1e480L};
-constexpr long double kPow10High[10] = {1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
-                                        1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
+constexpr const auto& kPow10Low = pow10::kLow;
+constexpr const auto& kPow10Mid = pow10::kMid;
+constexpr const auto& kPow10High = pow10::kHigh;
 // 10^-1 .. 10^-20, nearest extended values, for RoundTo's final product.
-constexpr long double kPow10Neg[21] = {1e0L,   1e-1L,  1e-2L,  1e-3L,  1e-4L,  1e-5L,  1e-6L,
-                                       1e-7L,  1e-8L,  1e-9L,  1e-10L, 1e-11L, 1e-12L, 1e-13L,
-                                       1e-14L, 1e-15L, 1e-16L, 1e-17L, 1e-18L, 1e-19L, 1e-20L};
+constexpr const auto& kPow10Neg = pow10::kNeg;
 
 constexpr int kMaxExponentDigitsValue = 500;
 
 // Round to an integer in the current x87 rounding mode (nearest, under ExtendedScope);
 // inline, as a library call per shown value is a measurable share of a big list run.
-inline long double roundToIntegral(long double x) {
-    long double r;
+inline Extended roundToIntegral(Extended x) {
+#ifdef XTAL_X87_EXTENDED
+    Extended r;
     __asm__("frndint" : "=t"(r) : "0"(x));
     return r;
+#else
+    return nearbyint(x);
+#endif
 }
 
 inline bool isDigit(char c) {
@@ -108,7 +106,7 @@ inline bool isDigit(char c) {
 }
 
 // The reading rules; false when the text is not a number.
-bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out) {
+bool parseNumber(std::string_view s, const TFormatSettings& fs, Extended& out) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n && s[i] == ' ') ++i;
@@ -117,11 +115,11 @@ bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out
         negative = s[i] == '-';
         ++i;
     }
-    long double acc = 0.0L;
+    Extended acc = 0;
     bool any = false;
     int64_t fractionDigits = 0;
     while (i < n && isDigit(s[i])) {
-        acc = acc * 10.0L + static_cast<long double>(s[i] - '0');
+        acc = acc * Extended(10) + Extended(s[i] - '0');
         any = true;
         ++i;
     }
@@ -130,7 +128,7 @@ bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out
         i += sep.size();
         any = true;
         while (i < n && isDigit(s[i])) {
-            acc = acc * 10.0L + static_cast<long double>(s[i] - '0');
+            acc = acc * Extended(10) + Extended(s[i] - '0');
             ++fractionDigits;
             ++i;
         }
@@ -157,12 +155,12 @@ bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out
 
     const int64_t k = static_cast<int64_t>(exponent) - fractionDigits;
     if (k <= -5120) {
-        acc = 0.0L;
+        acc = 0;
     } else if (k != 0) {
         const auto a = static_cast<uint64_t>(k < 0 ? -k : k);
-        const long double f1 = kPow10Low[a % 32];
-        const long double f2 = kPow10Mid[(a / 32) % 16];
-        const long double f3 = kPow10High[a / 512];
+        const Extended f1 = kPow10Low[a % 32];
+        const Extended f2 = kPow10Mid[(a / 32) % 16];
+        const Extended f3 = kPow10High[a / 512];
         if (k > 0) {
             if (a % 32 != 0) acc *= f1;
             if ((a / 32) % 16 != 0) acc *= f2;
@@ -173,15 +171,15 @@ bool parseNumber(std::string_view s, const TFormatSettings& fs, long double& out
             if (a / 512 != 0) acc /= f3;
         }
     }
-    if (std::isinf(acc)) return false;  // beyond the extended range
+    if (isinf(acc)) return false;  // beyond the extended range
     out = negative ? -acc : acc;
     return true;
 }
 
 }  // namespace
 
-long double StrToFloat(std::string_view text, const TFormatSettings& fs) {
-    long double value = 0.0L;
+Extended StrToFloat(std::string_view text, const TFormatSettings& fs) {
+    Extended value = 0;
     if (!TryStrToFloat(text, value, fs)) {
         // Built in one piece: the text may be a line of megabytes.
         constexpr std::string_view kTail = "' is not a valid floating point value";
@@ -195,15 +193,15 @@ long double StrToFloat(std::string_view text, const TFormatSettings& fs) {
     return value;
 }
 
-bool TryStrToFloat(std::string_view text, long double& value, const TFormatSettings& fs) {
+bool TryStrToFloat(std::string_view text, Extended& value, const TFormatSettings& fs) {
     ExtendedScope scope;
     return parseNumber(text, fs, value);
 }
 
-double storeDouble(long double value) {
+double storeDouble(Extended value) {
     ExtendedScope scope;
     const volatile double stored = static_cast<double>(value);
-    if (std::isinf(stored) && !std::isinf(value)) throw EOverflow("Floating point overflow");
+    if (std::isinf(stored) && !isinf(value)) throw EOverflow("Floating point overflow");
     return stored;
 }
 
@@ -211,24 +209,24 @@ double readDouble(std::string_view text, const TFormatSettings& fs) {
     return storeDouble(StrToFloat(text, fs));
 }
 
-long double RoundTo3(long double value, long double& thousandths) {
+Extended RoundTo3(Extended value, Extended& thousandths) {
     ExtendedScope scope;
-    thousandths = roundToIntegral(value * 1000.0L);  // exact for every double
+    thousandths = roundToIntegral(value * Extended(1000));  // exact for every double
     return thousandths * kPow10Neg[3];
 }
 
-long double RoundTo(long double value, int digit) {
+Extended RoundTo(Extended value, int digit) {
     ExtendedScope scope;
     if (digit < -20 || digit > 20) return value;
     if (digit < 0) {
         // value * 10^-digit is exact for every double (at most 64 significant bits for
         // digit -3), and must reach the rounding unrounded.
-        const long double t = value * kPow10Low[-digit];
-        const long double n = roundToIntegral(t);
+        const Extended t = value * kPow10Low[-digit];
+        const Extended n = roundToIntegral(t);
         return n * kPow10Neg[-digit];
     }
-    const long double scale = kPow10Low[digit];
-    const long double n = roundToIntegral(value / scale);
+    const Extended scale = kPow10Low[digit];
+    const Extended n = roundToIntegral(value / scale);
     return n * scale;
 }
 
@@ -423,14 +421,11 @@ constexpr uint64_t kPow10_15 = 1000000000000000ull;
 
 // The magnitude as 18 significant digits N (10^17 <= N < 10^18) and the decimal exponent
 // E of its first digit, N rounded to nearest with ties to even.
-void expand18(long double magnitude, uint64_t& digits, int& E) {
+void expand18(Extended magnitude, uint64_t& digits, int& E) {
     // magnitude = m * 2^e exactly, read straight from the 80-bit format.
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &magnitude, sizeof bytes);
-    uint64_t m = 0;
-    std::memcpy(&m, bytes, 8);
-    uint16_t se = 0;
-    std::memcpy(&se, bytes + 8, 2);
+    const ExtendedBits bits = extendedBits(magnitude);
+    const uint64_t m = bits.significand;
+    const uint16_t se = bits.signExp;
     const int biased = se & 0x7FFF;
     const int e = (biased == 0 ? 1 : biased) - 16383 - 63;
     const int bitLength = 64 - __builtin_clzll(m);
@@ -461,22 +456,22 @@ void expand18(long double magnitude, uint64_t& digits, int& E) {
 
 }  // namespace
 
-std::size_t FloatToStr(long double value, char* out, const TFormatSettings& fs) {
+std::size_t FloatToStr(Extended value, char* out, const TFormatSettings& fs) {
     char* p = out;
-    if (std::isnan(value)) {
+    if (isnan(value)) {
         std::memcpy(out, "NAN", 3);
         return 3;
     }
-    if (std::isinf(value)) {
+    if (isinf(value)) {
         if (value < 0) *p++ = '-';
         std::memcpy(p, "INF", 3);
         return static_cast<std::size_t>(p - out) + 3;
     }
-    if (value == 0.0L) {
+    if (value == 0) {
         out[0] = '0';
         return 1;
     }
-    const bool negative = std::signbit(value);
+    const bool negative = signbit(value);
     uint64_t n18 = 0;
     int E = 0;
     expand18(negative ? -value : value, n18, E);
@@ -563,13 +558,13 @@ std::size_t FloatToStr(long double value, char* out, const TFormatSettings& fs) 
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t FloatToStrRounded3(double rounded, long double thousandths, char* out,
+std::size_t FloatToStrRounded3(double rounded, Extended thousandths, char* out,
                                const TFormatSettings& fs) {
     // Below 10^15 thousandths (10^12 in value) n/1000 has at most 15 significant digits,
     // and the stored double lies within 1.2e-16 of it relatively: far less than half a
     // unit in the 15th digit, so the general writing gives exactly n/1000's digits.
-    if (!(thousandths > -1e15L && thousandths < 1e15L)) return FloatToStr(rounded, out, fs);
-    if (thousandths == 0.0L) {
+    if (!(thousandths > -kPow10Low[15] && thousandths < kPow10Low[15])) return FloatToStr(rounded, out, fs);
+    if (thousandths == 0) {
         out[0] = '0';
         return 1;
     }
@@ -596,7 +591,7 @@ std::size_t FloatToStrRounded3(double rounded, long double thousandths, char* ou
     return static_cast<std::size_t>(p - out);
 }
 
-std::string FloatToStr(long double value, const TFormatSettings& fs) {
+std::string FloatToStr(Extended value, const TFormatSettings& fs) {
     char buf[kFloatTextMax];
     return std::string(buf, FloatToStr(value, buf, fs));
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "extended.h"
+
 namespace xtal {
 
 // The process's number format: only the decimal separator matters here. It is one
@@ -37,37 +39,37 @@ std::string localeNumericName();
 const char* decimalSeparatorFault(char32_t c);
 
 // Reads a number; throws EConvertError "'<text>' is not a valid floating point value".
-long double StrToFloat(std::string_view text, const TFormatSettings& fs = FormatSettings);
+Extended StrToFloat(std::string_view text, const TFormatSettings& fs = FormatSettings);
 
 // StrToFloat without the error: false when the text is no number, `value` then unchanged.
 // For asking whether a text reads without building a message that quotes all of it.
-bool TryStrToFloat(std::string_view text, long double& value,
+bool TryStrToFloat(std::string_view text, Extended& value,
                    const TFormatSettings& fs = FormatSettings);
 
 // Stores an extended value as a double, rounded to nearest; throws EOverflow
 // "Floating point overflow" when the magnitude lies beyond the largest double.
-double storeDouble(long double value);
+double storeDouble(Extended value);
 
 // StrToFloat followed by storeDouble, the way every input of the calculation is read.
 double readDouble(std::string_view text, const TFormatSettings& fs = FormatSettings);
 
 // Rounds to a multiple of 10^digit (digit from -20 to 20), ties to even, in extended
 // precision whatever the caller's rounding mode.
-long double RoundTo(long double value, int digit);
+Extended RoundTo(Extended value, int digit);
 
 // RoundTo(value, -3), also giving the integer n (value rounded to thousandths) it used.
-long double RoundTo3(long double value, long double& thousandths);
+Extended RoundTo3(Extended value, Extended& thousandths);
 
 // FloatToStr(rounded) for a result of RoundTo3 stored as double, written from its
 // thousandths: the same text, several times faster (a list run writes millions of them).
-std::size_t FloatToStrRounded3(double rounded, long double thousandths, char* out,
+std::size_t FloatToStrRounded3(double rounded, Extended thousandths, char* out,
                                const TFormatSettings& fs = FormatSettings);
 
 // Writes a number in the general format with 15 significant digits.
-std::string FloatToStr(long double value, const TFormatSettings& fs = FormatSettings);
+std::string FloatToStr(Extended value, const TFormatSettings& fs = FormatSettings);
 
 // The same into a caller's buffer of at least kFloatTextMax bytes; returns the length.
 inline constexpr std::size_t kFloatTextMax = 32;
-std::size_t FloatToStr(long double value, char* out, const TFormatSettings& fs = FormatSettings);
+std::size_t FloatToStr(Extended value, char* out, const TFormatSettings& fs = FormatSettings);
 
 }  // namespace xtal

@@ -19,7 +19,7 @@ namespace {
 
 // Without the error's message, which would quote the whole text (a line of megabytes).
 bool readsAsNumber(std::string_view text) {
-    long double value = 0;
+    xtal::Extended value = 0;
     if (!xtal::TryStrToFloat(text, value)) return false;
     try {
         xtal::storeDouble(value);

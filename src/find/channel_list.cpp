@@ -101,20 +101,20 @@ std::string_view firstWord(std::string_view s) {
 // A frequency of a plain line, its unit after it or not ("145.6", "145.600 MHz", "-600kHz"),
 // at the start of a trimmed text. Nothing when the text does not start with one.
 struct PlainNumber {
-    long double mhz = 0;      // extended; storeDouble when kept
+    Extended mhz = 0;      // extended; storeDouble when kept
     std::string_view number;  // the number's own characters
     std::string_view rest;    // after it and its unit, trimmed
 };
 std::optional<PlainNumber> plainNumber(std::string_view text, const TFormatSettings& fs) {
     const FrequencyText f = readFrequencyText(text, fs.separator());
     if (f.number.empty() || f.attachedTail) return std::nullopt;
-    long double value = 0;
+    Extended value = 0;
     if (!TryStrToFloat(f.number, value, fs)) return std::nullopt;
     ExtendedScope scope;
     return PlainNumber{inMHz(value, f.exponent), f.number, trimBlanks(f.rest)};
 }
 
-double storedMHz(long double mhz, int64_t lineNo) {
+double storedMHz(Extended mhz, int64_t lineNo) {
     try {
         return storeDouble(mhz);
     } catch (const EOverflow& e) {

@@ -118,14 +118,14 @@ FrequencyText readFrequencyText(std::string_view text, std::string_view separato
     return out;
 }
 
-long double inMHz(long double value, int exponent) {
+Extended inMHz(Extended value, int exponent) {
     switch (exponent) {
         case 3:
-            return value * 1000.0L;
+            return value * Extended(1000);
         case -3:
-            return value / 1000.0L;
+            return value / Extended(1000);
         case -6:
-            return value / 1000000.0L;
+            return value / Extended(1000000);
         default:
             return value;
     }
@@ -158,13 +158,13 @@ void parseBoxLine(std::string_view line, int64_t lineNo, const TFormatSettings& 
         const std::string_view word = firstWord(rest);
         if (isLetterWord(word)) unknownUnit(word);
         const FrequencyText second = readFrequencyText(rest, fs.separator());
-        long double ignored = 0;
+        Extended ignored = 0;
         if (!second.unit.empty() && TryStrToFloat(second.number, ignored, fs))
             throw FinderFileError(
                 lineNo, "'" + std::string(trimmed) + "': two numbers before the unit; write one");
     }
 
-    long double value = 0;
+    Extended value = 0;
     try {
         value = StrToFloat(f.number, fs);
     } catch (const EConvertError&) {
@@ -173,7 +173,7 @@ void parseBoxLine(std::string_view line, int64_t lineNo, const TFormatSettings& 
     {
         ExtendedScope scope;
         // Below 1 Hz nothing oscillates: 0, a negative number or a tiny one is a slip.
-        if (!(inMHz(value, f.exponent) * 1000000.0L >= 1.0L))
+        if (!(inMHz(value, f.exponent) * Extended(1000000) >= 1))
             throw FinderFileError(lineNo, "'" + std::string(trimmed) +
                                               "' is not a crystal frequency of 1 Hz or more");
         try {

@@ -54,7 +54,7 @@ struct FrequencyText {
 FrequencyText readFrequencyText(std::string_view text, std::string_view separator);
 
 // A value in a unit of 10^exponent MHz, in MHz (extended precision; the caller stores it).
-long double inMHz(long double value, int exponent);
+Extended inMHz(Extended value, int exponent);
 
 // Reads one line of a box into `out` (whose strings keep their capacity). A line is blank
 // (spaces and tabs only), a comment (its first non-blank character is "#"), or a crystal:

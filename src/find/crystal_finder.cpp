@@ -10,6 +10,7 @@
 #include "cancel_check.h"
 #include "finder_checks.h"
 #include "fp_env.h"
+#include "pow10.h"
 #include "results_table.h"
 
 namespace xtal {
@@ -73,7 +74,7 @@ const std::array<RowColumn, 9> kListMatchColumns = {{
 }};
 
 // The value a text of the plan holds: rounded to three decimals and stored.
-double roundedForShow(long double value) {
+double roundedForShow(Extended value) {
     return static_cast<double>(RoundTo(value, -3));
 }
 
@@ -227,7 +228,7 @@ FinderChannel shiftedChannel(double receive, double shift, std::string name) {
     c.transmit =
         shift == 0
             ? receive
-            : storeDouble(static_cast<long double>(receive) + static_cast<long double>(shift));
+            : storeDouble(static_cast<Extended>(receive) + static_cast<Extended>(shift));
     return c;
 }
 
@@ -298,10 +299,10 @@ void CrystalFinder::addNeeds(std::size_t c) {
             if (!(m > 0)) continue;  // no crystal times a zero or negative multiplier is a channel
             if (roles_[r].transmitter && (!ch.transmits || transmitterBelowZero)) continue;
             const double on = roles_[r].transmitter ? ch.transmit : ch.receive;
-            const long double chain =
-                static_cast<long double>(on) - static_cast<long double>(roles_[r].ifShift);
+            const Extended chain =
+                static_cast<Extended>(on) - static_cast<Extended>(roles_[r].ifShift);
             // A needed crystal beyond a double is refused, not shown as infinite.
-            const double crystal = storeDouble(chain / static_cast<long double>(m));
+            const double crystal = storeDouble(chain / static_cast<Extended>(m));
             if (crystal >= kLeastFinderMHz) {
                 needs_.push_back({m, r, crystal, c});
                 continue;
@@ -377,23 +378,23 @@ void CrystalFinder::add(std::string_view text, double crystal, std::string_view 
     ExtendedScope scope;
     // Only needs near the crystal can match: |need - crystal| <= crystal x tolerance. The
     // window is widened a little so that the exact test below decides every edge.
-    const long double reach =
-        static_cast<long double>(crystal) * (settings_.tolerancePpm * 1e-6L) * (1 + 1e-9L);
-    const auto lowest = static_cast<double>(static_cast<long double>(crystal) - reach);
+    const Extended reach =
+        static_cast<Extended>(crystal) * (settings_.tolerancePpm * pow10::kNeg[6]) * (1 + pow10::kNeg[9]);
+    const auto lowest = static_cast<double>(static_cast<Extended>(crystal) - reach);
     auto it = std::lower_bound(byCrystal_.begin(), byCrystal_.end(), lowest,
                                [&](std::size_t i, double v) { return needs_[i].crystal < v; });
     const std::size_t first = matches_.size();
     const std::size_t index = kept_.size();
     for (; it != byCrystal_.end(); ++it) {
         const CrystalNeed& need = needs_[*it];
-        if (static_cast<long double>(need.crystal) - crystal > reach) break;
-        const long double pull = (static_cast<long double>(need.crystal) - crystal) /
-                                 static_cast<long double>(crystal) * 1e6L;
-        if (!(std::fabs(pull) <= settings_.tolerancePpm)) continue;
+        if (static_cast<Extended>(need.crystal) - crystal > reach) break;
+        const Extended pull = (static_cast<Extended>(need.crystal) - crystal) /
+                                 static_cast<Extended>(crystal) * pow10::kLow[6];
+        if (!(fabs(pull) <= settings_.tolerancePpm)) continue;
         // What the role gives with the crystal as it is: the physical frequency, unrounded.
         const FinderRole& role = roles_[need.role];
-        const double tx = storeDouble(static_cast<long double>(crystal) *
-                                      static_cast<long double>(need.multiplier));
+        const double tx = storeDouble(static_cast<Extended>(crystal) *
+                                      static_cast<Extended>(need.multiplier));
         // A transmitter that mixes adds its offset as a receiver adds its IF.
         const double gives =
             role.transmitter && role.ifShift == 0 ? tx : CalcFreq(tx, role.ifShift);
@@ -403,8 +404,8 @@ void CrystalFinder::add(std::string_view text, double crystal, std::string_view 
         m.crystal = index;
         m.pullPpm = static_cast<double>(pull);
         m.offsetKHz = storeDouble(
-            (static_cast<long double>(gives) - static_cast<long double>(channelOf(need))) *
-            1000.0L);
+            (static_cast<Extended>(gives) - static_cast<Extended>(channelOf(need))) *
+            Extended(1000));
         if (best_) {
             offerBest(m);
         } else {
@@ -599,8 +600,8 @@ std::string CrystalFinder::givesText(double crystal, const CrystalNeed& need,
     // receivers are that shown value plus or minus the IF, rounded again. A radio's
     // transmitter that mixes takes the same rule: N times the crystal rounded as the plan's
     // transmitter, then its offset added as an IF is, and rounded again.
-    const double tx = static_cast<double>(static_cast<long double>(crystal) *
-                                          static_cast<long double>(need.multiplier));
+    const double tx = static_cast<double>(static_cast<Extended>(crystal) *
+                                          static_cast<Extended>(need.multiplier));
     const double shownTx = roundedForShow(tx);
     const FinderRole& role = roles_[need.role];
     if (role.transmitter && role.ifShift == 0) return FloatToStr(shownTx, fs);
@@ -627,13 +628,13 @@ std::vector<std::string> CrystalFinder::matchTexts(const CrystalMatch& match,
     return out;
 }
 
-std::string fixedText(long double value, int decimals, bool plusSign, const TFormatSettings& fs) {
+std::string fixedText(Extended value, int decimals, bool plusSign, const TFormatSettings& fs) {
     ExtendedScope scope;
-    long double scale = 1;
+    Extended scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
-    const long double n = std::nearbyint(value * scale);  // ties to even under ExtendedScope
+    const Extended n = nearbyint(value * scale);  // ties to even under ExtendedScope
     // Beyond 18 digits the integer no longer fits; the general format says it well enough.
-    if (!(std::fabs(n) < 1e18L)) return FloatToStr(RoundTo(value, -decimals), fs);
+    if (!(fabs(n) < pow10::kLow[18])) return FloatToStr(RoundTo(value, -decimals), fs);
     const bool negative = n < 0;
     auto digits = static_cast<unsigned long long>(negative ? -n : n);
     std::string frac(static_cast<std::size_t>(decimals), '0');

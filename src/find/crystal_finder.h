@@ -283,7 +283,7 @@ std::string hertzText(double mhz, const TFormatSettings& fs = FormatSettings);
 // A number with a fixed count of decimals (ties to even), the user's decimal separator, a
 // "+" before a positive value when `plusSign`; a value that rounds to zero is written
 // unsigned.
-std::string fixedText(long double value, int decimals, bool plusSign = false,
+std::string fixedText(Extended value, int decimals, bool plusSign = false,
                       const TFormatSettings& fs = FormatSettings);
 
 // Splits a list option ("9,12,18") into its items. Items are separated by commas, or by

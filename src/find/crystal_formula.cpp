@@ -124,7 +124,7 @@ int multiplierOf(std::string_view text, std::string_view number) {
 // 15 digits), so that a formula read, written and read again is the same formula.
 double offsetOf(std::string_view text, std::string_view number, bool negative,
                 const TFormatSettings& fs) {
-    long double read = 0;
+    Extended read = 0;
     if (!TryStrToFloat(number, read, fs))
         refuse(text, ": the offset '" + std::string(number) +
                          "' is not a number (the decimal separator is '" +
@@ -196,16 +196,16 @@ std::string formulaText(const CrystalFormula& formula, const TFormatSettings& fs
         text += FloatToStr(formula.offset, fs);
     } else if (formula.offset < 0) {
         text += " - ";
-        text += FloatToStr(-static_cast<long double>(formula.offset), fs);
+        text += FloatToStr(-static_cast<Extended>(formula.offset), fs);
     }
     return text;
 }
 
 double formulaOutput(const CrystalFormula& formula, double crystal) {
     ExtendedScope scope;
-    const long double f = static_cast<long double>(formula.multiplier) *
-                              static_cast<long double>(crystal) +
-                          static_cast<long double>(formula.offset);
+    const Extended f = static_cast<Extended>(formula.multiplier) *
+                              static_cast<Extended>(crystal) +
+                          static_cast<Extended>(formula.offset);
     return storeDouble(f);
 }
 

@@ -45,15 +45,15 @@ std::string keyList() {
 // written gives the same radio; nothing when it is not finite or beyond a double that way.
 std::optional<double> fileNumber(const toml::node* node) {
     if (node == nullptr) return std::nullopt;
-    long double value = 0;
+    Extended value = 0;
     if (const auto* i = node->as_integer()) {
-        value = static_cast<long double>(i->get());
+        value = static_cast<Extended>(i->get());
     } else if (const auto* f = node->as_floating_point()) {
         value = f->get();
     } else {
         return std::nullopt;
     }
-    if (!std::isfinite(value)) return std::nullopt;
+    if (!isfinite(value)) return std::nullopt;
     try {
         const double kept = readDouble(FloatToStr(value, kFileNumbers), kFileNumbers);
         return kept == 0 ? 0.0 : kept;  // no "-0"

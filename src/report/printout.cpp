@@ -17,15 +17,15 @@ int32_t addWrapped(int32_t a, int32_t b) {
 
 // Nearest integer, an exact half to the even neighbour. floor and the subtraction below are
 // exact, so no rounding mode is involved.
-int32_t roundHalfEven(long double v) {
-    if (std::isnan(v)) return 0;  // only with a zero total width, which the table never has
-    constexpr long double lo = std::numeric_limits<int32_t>::min();
-    constexpr long double hi = std::numeric_limits<int32_t>::max();
+int32_t roundHalfEven(Extended v) {
+    if (isnan(v)) return 0;  // only with a zero total width, which the table never has
+    constexpr Extended lo = std::numeric_limits<int32_t>::min();
+    constexpr Extended hi = std::numeric_limits<int32_t>::max();
     if (v <= lo) return std::numeric_limits<int32_t>::min();
     if (v >= hi) return std::numeric_limits<int32_t>::max();
-    long double f = std::floor(v);
-    const long double frac = v - f;
-    if (frac > 0.5L || (frac == 0.5L && std::fmod(f, 2.0L) != 0.0L)) f += 1.0L;
+    Extended f = floor(v);
+    const Extended frac = v - f;
+    if (frac > Extended(0.5) || (frac == Extended(0.5) && fmod(f, Extended(2)) != 0)) f += 1;
     return static_cast<int32_t>(f);
 }
 
@@ -103,14 +103,14 @@ void printRows(const ResultsTable& table, const std::string& FilenameX, PrinterS
 
 double columnRatio(int pageWidth, double totalWidth) {
     const ExtendedScope scope;
-    const long double q =
-        (static_cast<long double>(pageWidth) - kPageMargin) / static_cast<long double>(totalWidth);
+    const Extended q =
+        (static_cast<Extended>(pageWidth) - kPageMargin) / static_cast<Extended>(totalWidth);
     return static_cast<double>(q);
 }
 
 int32_t columnStep(int prevWidth, double ratio) {
     const ExtendedScope scope;
-    return roundHalfEven(static_cast<long double>(prevWidth) * static_cast<long double>(ratio));
+    return roundHalfEven(static_cast<Extended>(prevWidth) * static_cast<Extended>(ratio));
 }
 
 void PrintTheStringList(const ResultsTable& table, const std::string& FilenameX,

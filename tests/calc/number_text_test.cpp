@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "pow10.h"
 
 namespace xtal {
 namespace {
@@ -29,49 +30,50 @@ const TFormatSettings kComma = separatorSettings(U',');
 TEST(StrToFloat, ReadsNumbers) {
     struct Case {
         const char* text;
-        long double expected;
+        Extended expected;
     };
     const Case cases[] = {
-        {"36.83333", 3683333.0L / 100000.0L},
-        {"  430  ", 430.0L},
-        {"+.5", 0.5L},
-        {"4.3e2", 430.0L},
-        {"1E-3", 1.0L / 1000.0L},
-        {"12e+0001", 120.0L},
-        {".", 0.0L},
-        {"-.", -0.0L},
-        {"1e", 1.0L},
-        {"1e+", 1.0L},
-        {"5.", 5.0L},
-        {"-441.99996", -44199996.0L / 100000.0L},
-        {"0001.5000", 1.5L},
+        {"36.83333", Extended(3683333) / Extended(100000)},
+        {"  430  ", 430.0},
+        {"+.5", 0.5},
+        {"4.3e2", 430.0},
+        {"1E-3", Extended(1) / Extended(1000)},
+        {"12e+0001", 120.0},
+        {".", 0.0},
+        {"-.", -0.0},
+        {"1e", 1.0},
+        {"1e+", 1.0},
+        {"5.", 5.0},
+        {"-441.99996", Extended(-44199996) / Extended(100000)},
+        {"0001.5000", 1.5},
         // 19 digits and a power of ten up to 27 are exact: correctly rounded.
-        {"1234567890123456789", 1234567890123456789.0L},
-        {"9223372036854775807e-27", 9223372036854775807.0L / 1e27L},
+        {"1234567890123456789", Extended(1234567890123456789LL)},
+        {"9223372036854775807e-27",
+         Extended(9223372036854775807LL) / (Extended(1000000000000000000LL) * Extended(1000000000))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const long double v = StrToFloat(c.text, kDot);
+        const Extended v = StrToFloat(c.text, kDot);
         EXPECT_EQ(v, c.expected);
-        EXPECT_EQ(std::signbit(v), std::signbit(c.expected));
+        EXPECT_EQ(signbit(v), signbit(c.expected));
     }
 }
 
 TEST(StrToFloat, AppliesPowersOfTenAsThreeRoundedFactors) {
     // k = 100: 10^(100 mod 32) * 10^(32*3) applied one after the other, each rounded.
-    long double expected = 7.0L;
-    expected *= 1e4L;
-    expected *= 1e96L;
+    Extended expected = 7;
+    expected *= 10000;
+    expected *= pow10::kMid[3];  // 1e96L
     EXPECT_EQ(StrToFloat("7e100", kDot), expected);
     // k = -600: divided by 10^24, then 10^64, then 10^512.
-    long double small = 3.0L;
-    small /= 1e24L;
-    small /= 1e64L;
-    small /= 1e512L;
+    Extended small = 3;
+    small /= Extended(1000000000000LL) * Extended(1000000000000LL);  // exact
+    small /= pow10::kMid[2];                                         // 1e64L
+    small /= pow10::kHigh[1];                                        // 1e512L
     EXPECT_EQ(StrToFloat("3e-600", kDot), small);
     // k <= -5120 (here -4999 and 200 fraction digits) is zero whatever the digits.
-    EXPECT_EQ(StrToFloat("0." + std::string(200, '0') + "123e-4999", kDot), 0.0L);
-    EXPECT_GT(StrToFloat("0.123e-4930", kDot), 0.0L);
+    EXPECT_EQ(StrToFloat("0." + std::string(200, '0') + "123e-4999", kDot), 0.0);
+    EXPECT_GT(StrToFloat("0.123e-4930", kDot), 0.0);
 }
 
 TEST(StrToFloat, RefusesNotNumbersWithTheWholeText) {
@@ -80,7 +82,7 @@ TEST(StrToFloat, RefusesNotNumbersWithTheWholeText) {
                            "1e5e", "1 e5", "١",   "5 .",    "1e-5000", "1e-5119"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        long double value = 7;
+        Extended value = 7;
         EXPECT_FALSE(TryStrToFloat(text, value, kDot));
         EXPECT_EQ(value, 7);
         try {
@@ -99,7 +101,7 @@ TEST(StrToFloat, FollowsTheDecimalSeparator) {
     EXPECT_THROW(StrToFloat("36,83333", kDot), EConvertError);
     // A separator outside ASCII (Arabic decimal separator) is matched as one character.
     const TFormatSettings arabic = separatorSettings(U'\u066B');
-    EXPECT_EQ(StrToFloat("2\u066B5", arabic), 2.5L);
+    EXPECT_EQ(StrToFloat("2\u066B5", arabic), 2.5);
     EXPECT_THROW(StrToFloat("2.5", arabic), EConvertError);
 }
 
@@ -144,9 +146,9 @@ TEST(RoundTo, IgnoresTheCallersRoundingMode) {
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
         // Compared in extended: storing to double would use the caller's mode.
-        EXPECT_EQ(RoundTo(440.0625, -3), 440062.0L * 0.001L);
-        EXPECT_EQ(RoundTo(440.1875, -3), 440188.0L * 0.001L);
-        EXPECT_EQ(StrToFloat("36.83333", kDot), 3683333.0L / 100000.0L);
+        EXPECT_EQ(RoundTo(440.0625, -3), Extended(440062) * (Extended(1) / Extended(1000)));
+        EXPECT_EQ(RoundTo(440.1875, -3), Extended(440188) * (Extended(1) / Extended(1000)));
+        EXPECT_EQ(StrToFloat("36.83333", kDot), Extended(3683333) / Extended(100000));
         EXPECT_EQ(std::fegetround(), mode);  // restored afterwards
     }
     std::fesetround(saved);
@@ -154,13 +156,13 @@ TEST(RoundTo, IgnoresTheCallersRoundingMode) {
 
 TEST(FloatToStr, WritesGeneralFormat) {
     struct Case {
-        long double value;
+        Extended value;
         const char* expected;
     };
     const Case cases[] = {
-        {0.0L, "0"},
-        {-0.0L, "0"},
-        {1000.0L, "1000"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1000.0, "1000"},
         {0.001, "0.001"},
         {0.0001, "0.0001"},
         {0.00001, "1E-5"},
@@ -287,7 +289,7 @@ TEST(FloatToStr, RoundedShortcutWritesTheSameText) {
         values.push_back(i % 2 ? -v : v);
     }
     for (const double v : values) {
-        long double n = 0;
+        Extended n = 0;
         const double rounded = static_cast<double>(RoundTo3(v, n));
         char a[kFloatTextMax], b[kFloatTextMax];
         const std::string shortcut(a, FloatToStrRounded3(rounded, n, a, kComma));

@@ -184,8 +184,8 @@ TEST(CrystalFormula, OutputOfACrystal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(formulaText(c.formula, kDot));
         // Summed in extended precision and rounded once: the double nearest N·x + K.
-        const long double exact = static_cast<long double>(c.formula.multiplier) * c.crystal +
-                                  static_cast<long double>(c.formula.offset);
+        const Extended exact = static_cast<Extended>(c.formula.multiplier) * c.crystal +
+                                  static_cast<Extended>(c.formula.offset);
         EXPECT_EQ(formulaOutput(c.formula, c.crystal), static_cast<double>(exact));
         EXPECT_NEAR(formulaOutput(c.formula, c.crystal), c.output, 1e-9);
     }

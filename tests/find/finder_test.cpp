@@ -151,22 +151,24 @@ TEST(CrystalFinder, ListOrderBreaksTiesAndWideTolerancesFindEveryNeed) {
 
 TEST(FixedText, RoundsTiesToEvenAndWritesTheSeparator) {
     struct Case {
-        long double value;
+        Extended value;
         int decimals;
         bool plus;
         char32_t sep;
         const char* want;
     };
+    // Each value the nearest extended one to its decimal, as the quotient of two exact
+    // integers is.
     const Case cases[] = {
-        {36.8333333333L, 6, false, U'.', "36.833333"},
-        {0.0000005L, 6, false, U'.', "0.000000"},  // below the tie by its binary value
-        {0.125L, 2, false, U'.', "0.12"},          // an exact tie: to even
-        {0.375L, 2, false, U'.', "0.38"},
-        {-0.004L, 2, true, U'.', "0.00"},  // rounds to zero: no sign
-        {-1.5L, 0, false, U'.', "-2"},
-        {2.5L, 3, true, U'.', "+2.500"},
-        {431.3L, 3, false, U',', "431,300"},
-        {1e20L, 3, false, U'.', "1E20"},  // beyond 18 digits: the general format
+        {Extended(368333333333LL) / Extended(10000000000LL), 6, false, U'.', "36.833333"},
+        {Extended(5) / Extended(10000000), 6, false, U'.', "0.000000"},  // below the tie by its binary value
+        {0.125, 2, false, U'.', "0.12"},          // an exact tie: to even
+        {0.375, 2, false, U'.', "0.38"},
+        {Extended(-4) / Extended(1000), 2, true, U'.', "0.00"},  // rounds to zero: no sign
+        {-1.5, 0, false, U'.', "-2"},
+        {2.5, 3, true, U'.', "+2.500"},
+        {Extended(4313) / Extended(10), 3, false, U',', "431,300"},
+        {1e20, 3, false, U'.', "1E20"},  // beyond 18 digits: the general format
     };
     for (const Case& c : cases) {
         TFormatSettings fs;
