@@ -132,7 +132,7 @@ arm64_archive() {
   rm -rf build-arm64/archive && mkdir build-arm64/archive
   tar -C build-arm64/archive -xzf "build-arm64/$name.tar.gz"
   local examples=build-arm64/archive/$name/share/doc/xtalplan-cli/examples
-  if ! cmp <(qemu-aarch64 -L /usr/aarch64-linux-gnu "build-arm64/archive/$name/bin/xtalplan-cli" \
+  if ! cmp <(qemu-aarch64 "build-arm64/archive/$name/bin/xtalplan-cli" \
                -a --file "$examples/example-crystals.txt" 2>&1) \
            <(build/src/cli/xtalplan-cli -a --file "$examples/example-crystals.txt" 2>&1); then
     echo "build.sh: the archive's xtalplan-cli does not print what the host's does" >&2

@@ -8,9 +8,12 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
-# The cross C library lives in /usr/aarch64-linux-gnu; qemu finds the dynamic loader there.
+# The programs run with Debian's arm64 C library and loader (libc6:arm64, which the arm64
+# libraries below bring along), as on an arm64 Debian. Not with -L /usr/aarch64-linux-gnu:
+# that takes the cross package's loader, of another glibc build than the multiarch libc.so.6
+# the libraries pull in, and a child made by fork() then hangs.
 find_program(XTAL_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${XTAL_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${XTAL_QEMU_AARCH64})
 
 # Multiarch keeps the arm64 libraries beside the host's, not in a separate root: the usual
 # prefixes are searched, and CMAKE_LIBRARY_ARCHITECTURE picks lib/aarch64-linux-gnu in them.
