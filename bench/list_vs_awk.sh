@@ -9,14 +9,7 @@ lines=${LINES_N:-1000000}
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 python3 bench/gen_list.py "$lines" > "$tmp/list.txt"
 
-best() { # best wall time of 3 runs of the command, in seconds
-  local best=999999 t
-  for _ in 1 2 3; do
-    local s e; s=$(date +%s.%N); "$@" > /dev/null; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc -l); (( $(echo "$t < $best" | bc -l) )) && best=$t
-  done
-  printf '%.3f' "$best"
-}
+. bench/best_of_3.sh
 awk_prog='{tx=$1*12; printf "%s\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", $1, tx, tx+10.7, tx-10.7, tx+21.4, tx-21.4}'
 t_x=$(best "$build/src/cli/xtalplan-cli" --show-all --file "$tmp/list.txt")
 t_c=$(best "$build/src/cli/xtalplan-cli" --show-all --format csv --file "$tmp/list.txt")

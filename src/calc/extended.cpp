@@ -5,6 +5,10 @@
 // encodings of the x87 never come out of these operations, and the core never builds one.
 #include "extended.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <ostream>
+
 namespace xtal {
 
 namespace {
@@ -14,7 +18,6 @@ __extension__ typedef unsigned __int128 u128;
 constexpr uint64_t kIntBit = SoftExtended::kIntBit;
 constexpr uint64_t kQuietBit = SoftExtended::kQuietBit;
 constexpr uint64_t kHalf = 0x8000000000000000ull;
-constexpr int kBias = SoftExtended::kBias;
 
 // The x87's "real indefinite": what an invalid operation gives.
 constexpr SoftExtended kDefaultNaN = SoftExtended::fromBits(0xFFFF, 0xC000000000000000ull);
@@ -289,6 +292,13 @@ SoftExtended SoftExtended::remainder(SoftExtended x, SoftExtended y) {
     }
     if (r == 0) return signedZero(a.sign);
     return normRoundPack(a.sign, b.e + 64, static_cast<u128>(r));
+}
+
+void PrintTo(const SoftExtended& x, std::ostream* os) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04X:%016" PRIX64 " (%.17g)", x.bits().signExp,
+                  x.bits().significand, static_cast<double>(x));
+    *os << buf;
 }
 
 }  // namespace xtal

@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER)
 #define XTAL_HAVE_X87 1
@@ -161,6 +162,9 @@ private:
     uint64_t m_ = 0;
     uint16_t se_ = 0;
 };
+
+// How GoogleTest shows a value in a failure: the fields in hex and the nearest double.
+void PrintTo(const SoftExtended& x, std::ostream* os);
 
 inline bool isnan(SoftExtended x) {
     return x.isNaN();
