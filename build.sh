@@ -20,9 +20,11 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64
 )
 
-install_missing() {
+install_missing() { # [package...]: the script's own list when none is given
+  local wanted=("${packages[@]}")
+  (($#)) && wanted=("$@")
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -31,6 +33,13 @@ install_missing() {
       exit 1
     fi
     echo "build.sh: installing ${missing[*]}"
+    # A package of another architecture (NAME:ARCH) needs dpkg to know that architecture
+    # before the package lists are read.
+    for p in "${missing[@]}"; do
+      if [[ $p == *:* ]] && ! dpkg --print-foreign-architectures | grep -qx "${p#*:}"; then
+        dpkg --add-architecture "${p#*:}"
+      fi
+    done
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
     apt-get install -y -q --no-install-recommends "${missing[@]}"
@@ -140,6 +149,57 @@ soft_core_tests() {
   (cd build-soft && ctest --output-on-failure --parallel "$(nproc)" -L core)
 }
 
+# ---- arm64 -------------------------------------------------------------------------------------
+# The core, the finder and xtalplan-cli cross-built for arm64 (a Raspberry Pi's Debian) and all
+# their tests run under qemu-user: the same expected texts as on this machine, and the docs'
+# examples must give the bytes of the host's own build/src/cli/xtalplan-cli. The arm64
+# libraries come from Debian through multiarch; LEMON is used as templates from the host's
+# headers (cmake/toolchain-aarch64-linux-gnu.cmake says why).
+arm64_packages=(
+  g++-aarch64-linux-gnu qemu-user
+  libgtest-dev:arm64 libcsv-dev:arm64 libtomlplusplus-dev:arm64
+)
+
+arm64_tests() {
+  install_missing "${arm64_packages[@]}"
+  configure_build build-arm64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-aarch64-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DXTAL_CORE_ONLY=ON -DXTAL_WERROR=ON -DXTAL_BENCH=OFF \
+    -DXTAL_REFERENCE_CLI="$root/build/src/cli/xtalplan-cli"
+  run_tests build-arm64
+  arm64_archive
+}
+
+# build-arm64/xtalplan-cli-VERSION-linux-arm64.tar.gz: the program, its manual page, the
+# examples and the copyright, laid out as under /usr/local; checked by running the unpacked
+# program on the example list against the host's build.
+arm64_archive() {
+  local version name stage when
+  version=$(sed -n 's/^project(xtalplan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  name=xtalplan-cli-$version-linux-arm64
+  stage=build-arm64/archive/$name
+  rm -rf build-arm64/archive
+  install -D -m 755 build-arm64/src/cli/xtalplan-cli "$stage/bin/xtalplan-cli"
+  aarch64-linux-gnu-strip "$stage/bin/xtalplan-cli"
+  install -D -m 644 packaging/xtalplan-cli.1 "$stage/share/man/man1/xtalplan-cli.1"
+  install -D -m 644 -t "$stage/share/doc/xtalplan-cli" packaging/debian/copyright
+  install -D -m 644 -t "$stage/share/doc/xtalplan-cli/examples" \
+    help/example-crystals.txt help/example-box.txt help/example-radio.csv
+  # The same commit gives the same bytes: names sorted, owners and times fixed.
+  when=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$when" \
+    -C build-arm64/archive -cf - "$name" | gzip -9n >"build-arm64/$name.tar.gz"
+  rm -rf build-arm64/archive && mkdir build-arm64/archive
+  tar -C build-arm64/archive -xzf "build-arm64/$name.tar.gz"
+  local examples=build-arm64/archive/$name/share/doc/xtalplan-cli/examples
+  if ! cmp <(qemu-aarch64 "build-arm64/archive/$name/bin/xtalplan-cli" \
+               -a --file "$examples/example-crystals.txt" 2>&1) \
+           <(build/src/cli/xtalplan-cli -a --file "$examples/example-crystals.txt" 2>&1); then
+    echo "build.sh: the archive's xtalplan-cli does not print what the host's does" >&2
+    exit 1
+  fi
+  echo "build.sh: wrote build-arm64/$name.tar.gz"
+}
+
 case ${1:-} in
   run)
     install_missing
@@ -157,6 +217,8 @@ case ${1:-} in
     run_tests build
     windows_cli_tests
     soft_core_tests
+    # On an arm64 machine (a Raspberry Pi) the build above is the arm64 one already.
+    [[ $(dpkg --print-architecture) == arm64 ]] || arm64_tests
     if [[ ${CI:-} == true || ${XTAL_FULL:-} == 1 ]]; then
       # The whole suite again under AddressSanitizer and UBSan.
       configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DXTAL_WERROR=ON -DXTAL_SANITIZE=ON -DXTAL_BENCH=OFF

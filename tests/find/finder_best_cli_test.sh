@@ -3,11 +3,11 @@
 # for one channel and for a channel list, from a file and from a stream; what --best refuses;
 # and running out of memory under an address-space limit: a message with the count of
 # matches and what to do, exit 1, never an abort.
-#   finder_best_cli_test.sh XTALPLAN_CLI [SANITIZED]   (SANITIZED 1: no address-space limit,
-#   which the sanitizers' shadow memory cannot live under)
+#   finder_best_cli_test.sh XTALPLAN_CLI [NO_LIMIT]   (NO_LIMIT 1: no address-space limit,
+#   which the sanitizers' shadow memory, or an emulator running the program, cannot live under)
 set -u
 cli=$1
-sanitized=${2:-0}
+no_limit=${2:-0}
 fail=0
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 say() { echo "$1 $2"; [[ $1 == FAIL ]] && fail=1; return 0; }
@@ -79,8 +79,8 @@ for args in "--find 442|--find" "--channels $tmp/radio.csv|--channels" "36.8|--f
 done
 
 # Out of memory: an endless stream of matches under a 200 MB address-space limit.
-if [[ $sanitized == 1 ]]; then
-  echo "skip out of memory (sanitizers need their shadow memory)"
+if [[ $no_limit == 1 ]]; then
+  echo "skip out of memory (the sanitizers' shadow memory or the emulator needs the address space)"
 else
   err=$( (ulimit -v 200000; yes 36.83333 | "$cli" --find 442 -m 12 --if 10.7 --file - 2>&1 >/dev/null); echo "rc=$?")
   if [[ $err =~ ^"xtalplan-cli: -: out of memory after "[0-9]+" matches; keep the least-pull matches of each channel and role with --best N, or give a smaller --tolerance"$'\n'"rc=1"$ ]]; then
