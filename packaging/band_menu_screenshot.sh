@@ -14,24 +14,8 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "band_menu_screenshot.sh: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; exit 1; }
-# The full stop as decimal separator and the same fonts on every machine.
-export DISPLAY=:$(cat "$work/display") LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 1
-fi
+. "$root/packaging/virtual_display.sh"
+start_virtual_display 1280x1024
 (cd "$root/help" && exec "$build/bin/xtalplan") >"$work/app.log" 2>&1 &
 pids+=($!)
 win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Useful crystals for TX and RX$' | head -1)

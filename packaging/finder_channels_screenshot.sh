@@ -16,19 +16,9 @@ out=$(realpath -m "${3:-$root/help/finder-channels.png}")
 examples=${XTAL_SHOT_EXAMPLES:-$prefix/share/doc/xtalplan/examples}
 [[ -x $prefix/bin/xtalplan && -f $examples/example-radio.csv ]] ||
   { echo "finder_channels_screenshot.sh: no installed xtalplan in $prefix" >&2; exit 1; }
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -screen 0 2000x1400x24 -nolisten tcp -displayfd 3 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display") LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale
-if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & pids+=($!); sleep 1; fi
+. "$root/packaging/virtual_display.sh"
+start_virtual_display 2000x1400
+export QT_SCALE_FACTOR=$scale
 mkdir "$work/empty"
 (cd "$work/empty" && exec "$prefix/bin/xtalplan") >"$work/app.log" 2>&1 &
 pids+=($!)
@@ -39,8 +29,9 @@ sleep 1
 xdotool key ctrl+f
 sleep 1
 finder=$(xdotool search --onlyvisible --name '^Find crystals' | head -1)
-# From the channel field: the shift, the tolerance, then every multiplier but 36 off.
-xdotool key Tab Tab
+# From the channel field: the shift, the tolerance, the radio and its two formulas, then every
+# multiplier but 36 off.
+xdotool key Tab Tab Tab Tab Tab
 for _ in $(seq 13); do xdotool key Tab space; done
 xdotool key Tab Tab ctrl+a  # past 36 to the IFs
 xdotool type --delay 20 21.4

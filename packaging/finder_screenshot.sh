@@ -15,23 +15,9 @@ out=$(realpath -m "${3:-$root/docs/finder.png}")
 list=${XTAL_SHOT_LIST:-$prefix/share/doc/xtalplan/examples/example-crystals.txt}
 [[ -x $prefix/bin/xtalplan && -f $list ]] || { echo "finder_screenshot.sh: no installed xtalplan in $prefix" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -screen 0 2000x1400x24 -nolisten tcp -displayfd 3 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display") LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 1
-fi
+. "$root/packaging/virtual_display.sh"
+start_virtual_display 2000x1400
+export QT_SCALE_FACTOR=$scale
 mkdir "$work/empty"
 (cd "$work/empty" && exec "$prefix/bin/xtalplan") >"$work/app.log" 2>&1 &
 pids+=($!)
